@@ -1,0 +1,377 @@
+#include "sim/emu_adapter.h"
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kPresendMarker = 0x83;
+constexpr uint8_t kUnknown = 0x3F; // '?'
+constexpr size_t kBulkHeader = 10;
+constexpr uint32_t kBulkMaxCount = 2038;
+// A bootloader frame that stops coming for this long is forgotten.
+constexpr auto kBslFrameGap = std::chrono::milliseconds(500);
+
+uint32_t Le(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+        v = (v << 8) | p[i];
+    }
+    return v;
+}
+
+// The requests whose data the host sends ahead of the message on HID.
+bool PresendCommand(const EmuRequest& r) {
+    switch (r.id) {
+    case 41:
+    case 14:
+    case 9:
+        return true;
+    case 42:
+        return r.params.size() >= 3 && r.params[2] == 0;
+    default:
+        return false;
+    }
+}
+
+bool Take(uint32_t& counter) {
+    if (counter == 0) {
+        return false;
+    }
+    --counter;
+    return true;
+}
+
+} // namespace
+
+EmuReply EmuReply::Params(std::vector<uint32_t> params) {
+    EmuReply r;
+    r.type = 2;
+    r.params = std::move(params);
+    return r;
+}
+
+EmuReply EmuReply::Data(std::vector<uint8_t> data) {
+    EmuReply r;
+    r.type = 3;
+    r.data = std::move(data);
+    return r;
+}
+
+EmuReply EmuReply::Error(uint8_t error) {
+    EmuReply r;
+    r.status = 1;
+    r.error = error;
+    return r;
+}
+
+EmuReply EmuReply::Unknown() {
+    EmuReply r;
+    r.type = 5;
+    r.status = kUnknown;
+    r.error = kUnknown;
+    return r;
+}
+
+EmuBulkAck EmuCommandHandler::OnBulkBlock(const EmuBulkBlock& block) {
+    EmuBulkAck ack;
+    ack.block = block.number;
+    return ack;
+}
+
+EmuBslAnswer EmuCommandHandler::OnBootloaderFrame(const EmuBslFrame&) {
+    return {};
+}
+
+EmuAdapter::EmuAdapter(EmuCommandHandler& handler, EmuLink link) : handler_(handler), link_(link) {}
+
+void EmuAdapter::SetFaults(const EmuFaults& faults) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_ = faults;
+}
+
+EmuFaults EmuAdapter::faults() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_;
+}
+
+EmuTrace EmuAdapter::trace() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return trace_;
+}
+
+void EmuAdapter::ClearTrace() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    trace_ = EmuTrace{};
+}
+
+std::vector<EmuOutput> EmuAdapter::Receive(const uint8_t* bytes, size_t count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<EmuOutput> out;
+    trace_.bytes_in += count;
+    for (size_t i = 0; i < count; ++i) {
+        Byte(bytes[i], out);
+    }
+    return out;
+}
+
+std::vector<EmuOutput> EmuAdapter::ReceiveReport(const uint8_t* payload, size_t count) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (count > 0 && payload[0] == kPresendMarker && unframer_.Idle() && bulk_left_ == 0 &&
+            !faults_.bootloader) {
+            trace_.bytes_in += count;
+            trace_.presend_blocks.emplace_back(payload, payload + count);
+            const uint32_t offset = count >= 4 ? Le(payload + 1, 2) : 0;
+            const size_t length = count >= 4 ? payload[3] : 0;
+            if (count < 4 || 4 + length > count || offset != presend_.size()) {
+                presend_broken_ = true;
+            } else {
+                presend_.insert(presend_.end(), payload + 4, payload + 4 + length);
+            }
+            return {};
+        }
+    }
+    return Receive(payload, count);
+}
+
+void EmuAdapter::Send(std::vector<uint8_t> bytes, std::vector<EmuOutput>& out) {
+    if (bytes.empty()) {
+        return;
+    }
+    trace_.bytes_out += bytes.size();
+    out.push_back({std::move(bytes), faults_.delay_ms});
+}
+
+void EmuAdapter::Byte(uint8_t b, std::vector<EmuOutput>& out) {
+    if (faults_.bootloader) {
+        BootloaderByte(b, out);
+        return;
+    }
+    if (bulk_left_ > 0) {
+        BulkByte(b, out);
+        return;
+    }
+    const uint32_t aborted = unframer_.aborted();
+    if (unframer_.Push(b)) {
+        Frame(out);
+    }
+    trace_.bad_frames += unframer_.aborted() - aborted;
+}
+
+bool EmuAdapter::FaultApplies(uint8_t id) const {
+    return faults_.only_command < 0 || faults_.only_command == id;
+}
+
+void EmuAdapter::Frame(std::vector<EmuOutput>& out) {
+    trace_.frames.push_back(unframer_.raw());
+    EmuRequest request;
+    if (!EmuParseRequest(unframer_.frame(), &request)) {
+        ++trace_.bad_frames; // a real adapter ignores what it cannot read
+        return;
+    }
+    bool presend_ok = true;
+    if (link_ == EmuLink::kHid && request.type == 2 && !request.params.empty()) {
+        // The last parameter is the length of the data sent ahead.
+        EmuRequest original = request;
+        original.params.pop_back();
+        if (PresendCommand(original)) {
+            presend_ok = !presend_broken_ && request.params.back() == presend_.size();
+            original.data = std::move(presend_);
+            original.type = original.params.empty() ? 3 : 4;
+            original.presend = true;
+            request = std::move(original);
+        }
+    }
+    presend_.clear();
+    presend_broken_ = false;
+    trace_.requests.push_back(request);
+    if (faults_.silent) {
+        return;
+    }
+    EmuReply reply = presend_ok ? handler_.OnCommand(request) : EmuReply::Error(3);
+    if (!reply.answer) {
+        return;
+    }
+    uint8_t id = request.id;
+    uint8_t status = reply.status;
+    uint8_t error = reply.error;
+    enum class Spoil { kNone, kDrop, kCut, kCorrupt, kLength } spoil = Spoil::kNone;
+    if (FaultApplies(request.id)) {
+        if (Take(faults_.drop)) {
+            spoil = Spoil::kDrop;
+        } else if (Take(faults_.cut)) {
+            spoil = Spoil::kCut;
+        } else if (Take(faults_.corrupt)) {
+            spoil = Spoil::kCorrupt;
+        } else if (Take(faults_.wrong_id)) {
+            id = static_cast<uint8_t>(id + 1);
+        } else if (Take(faults_.unknown_status)) {
+            status = kUnknown;
+            error = 5;
+        } else if (Take(faults_.wrong_length)) {
+            spoil = Spoil::kLength;
+        }
+    }
+    if (spoil == Spoil::kDrop) {
+        return;
+    }
+    std::vector<uint8_t> bytes;
+    if (link_ == EmuLink::kSerial) {
+        for (const auto& pair : reply.interim) {
+            bytes.insert(bytes.end(), pair.begin(), pair.end());
+        }
+    }
+    std::vector<uint8_t> encoded =
+        EmuEncodeReply(id, reply.type, status, error, reply.params, reply.data);
+    switch (spoil) {
+    case Spoil::kCut:
+        encoded.resize(encoded.size() - 3);
+        break;
+    case Spoil::kCorrupt:
+        encoded[2 + (encoded.size() - 2) / 2] ^= 0x01;
+        break;
+    case Spoil::kLength:
+        encoded[0] = static_cast<uint8_t>(faults_.wrong_length_value & 0xFF);
+        encoded[1] = static_cast<uint8_t>(faults_.wrong_length_value >> 8);
+        break;
+    default:
+        break;
+    }
+    bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    Send(std::move(bytes), out);
+    // Only a reply the host can take starts the bulk phase it announces.
+    if (spoil == Spoil::kNone && id == request.id && status == 0 && reply.bulk_blocks > 0) {
+        bulk_left_ = reply.bulk_blocks;
+        bulk_.clear();
+    }
+}
+
+void EmuAdapter::BulkByte(uint8_t b, std::vector<EmuOutput>& out) {
+    bulk_.push_back(b);
+    if (bulk_.size() < kBulkHeader) {
+        return;
+    }
+    const uint32_t count = Le(bulk_.data() + 6, 4);
+    std::vector<uint8_t> ack(8, 0);
+    if (count > kBulkMaxCount) {
+        // A header no host sends: refuse the write and go back to frames.
+        ack[3] = 0;
+        ack[4] = 1;
+        ack[5] = 7;
+        bulk_left_ = 0;
+        bulk_.clear();
+        Send(std::move(ack), out);
+        return;
+    }
+    if (bulk_.size() < kBulkHeader + count) {
+        return;
+    }
+    EmuBulkBlock block;
+    block.number = static_cast<uint16_t>(Le(bulk_.data(), 2));
+    block.address = Le(bulk_.data() + 2, 4);
+    block.data.assign(bulk_.begin() + kBulkHeader, bulk_.end());
+    bulk_.clear();
+    trace_.bulk_blocks.push_back(block);
+    EmuBulkAck a = handler_.OnBulkBlock(block);
+    if (Take(faults_.bulk_wrong_block)) {
+        a = EmuBulkAck{};
+        a.block = block.number + 1u;
+    } else if (Take(faults_.bulk_error)) {
+        a = EmuBulkAck{0, 1, faults_.bulk_error_byte, 0};
+    }
+    ack[3] = a.kind;
+    if (a.kind == 6) {
+        for (int i = 0; i < 4; ++i) {
+            ack[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(a.block >> (8 * i));
+        }
+    } else {
+        ack[4] = a.status;
+        ack[5] = a.error;
+    }
+    // A block refused ends the write: the host gives up on the rest.
+    const bool refused = (a.kind == 6 && a.block != block.number) || (a.kind == 0 && a.status != 0);
+    bulk_left_ = refused ? 0 : bulk_left_ - 1;
+    if (!faults_.silent) {
+        Send(std::move(ack), out);
+    }
+}
+
+void EmuAdapter::BootloaderByte(uint8_t b, std::vector<EmuOutput>& out) {
+    const Clock::time_point now = Clock::now();
+    if (bsl_state_ == BslState::kFrame && now - bsl_last_byte_ > kBslFrameGap) {
+        bsl_state_ = BslState::kIdle;
+    }
+    bsl_last_byte_ = now;
+    switch (bsl_state_) {
+    case BslState::kIdle:
+        if (b == 0x80) {
+            trace_.sync_times.push_back(now);
+            if (!faults_.silent && !faults_.bsl_sync_silent) {
+                Send({0x90}, out);
+                bsl_state_ = BslState::kSynced;
+            }
+        }
+        return;
+    case BslState::kSynced:
+        if (b == 0x80) {
+            bsl_frame_.assign(1, b);
+            bsl_state_ = BslState::kFrame;
+        }
+        return;
+    case BslState::kFrame:
+        bsl_frame_.push_back(b);
+        if (bsl_frame_.size() >= 4 && bsl_frame_.size() == 4u + bsl_frame_[2] + 2u) {
+            BootloaderFrame(out);
+            bsl_state_ = BslState::kIdle;
+        }
+        return;
+    }
+}
+
+void EmuAdapter::BootloaderFrame(std::vector<EmuOutput>& out) {
+    trace_.bsl_frames.push_back(bsl_frame_);
+    if (faults_.silent) {
+        return;
+    }
+    const size_t n = bsl_frame_[2];
+    const uint16_t sum = static_cast<uint16_t>(Le(bsl_frame_.data() + 4 + n, 2));
+    EmuBslAnswer answer;
+    if (bsl_frame_[3] != n || EmuBslChecksum(bsl_frame_.data(), 4 + n) != sum) {
+        answer.kind = EmuBslAnswer::Kind::kRefuse;
+    } else {
+        EmuBslFrame frame;
+        frame.command = bsl_frame_[1];
+        frame.payload.assign(bsl_frame_.begin() + 4, bsl_frame_.begin() + 4 + static_cast<long>(n));
+        answer = handler_.OnBootloaderFrame(frame);
+    }
+    const uint8_t first = faults_.bsl_first_byte;
+    std::vector<uint8_t> bytes;
+    switch (answer.kind) {
+    case EmuBslAnswer::Kind::kAck:
+        bytes = {first != 0 ? first : uint8_t{0x90}};
+        break;
+    case EmuBslAnswer::Kind::kRefuse:
+        bytes = {first != 0 ? first : uint8_t{0xA0}};
+        break;
+    case EmuBslAnswer::Kind::kData: {
+        const uint8_t l1 = static_cast<uint8_t>(answer.data.size());
+        bytes = {first != 0 ? first : uint8_t{0x80}, 0x00, l1,
+                 static_cast<uint8_t>(l1 + faults_.bsl_l2_delta)};
+        bytes.insert(bytes.end(), answer.data.begin(), answer.data.begin() + l1);
+        uint16_t c = EmuBslChecksum(bytes.data(), bytes.size());
+        if (faults_.bsl_bad_checksum) {
+            c ^= 0x0100;
+        }
+        bytes.push_back(static_cast<uint8_t>(c & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(c >> 8));
+        break;
+    }
+    case EmuBslAnswer::Kind::kNone:
+        break;
+    }
+    Send(std::move(bytes), out);
+}
+
+} // namespace sim
