@@ -1,7 +1,9 @@
 // The emulated adapter's link-rate model on its pseudo-terminal: at N baud
 // a request is carried out no earlier than its last byte would have
-// arrived and the reply leaves no faster than N/10 bytes a second.
+// arrived and the reply leaves no faster than N/10 bytes a second, short
+// replies and long ones alike.
 
+#include "debugif/uif_request.h"
 #include "sim/emu_adapter.h"
 #include "sim/emu_basic_handler.h"
 #include "sim/emu_pty.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,11 +24,26 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 const Bytes kConnect = {0x7E, 0x01, 0x01, 0x16, 0x07, 0x7E};
-constexpr size_t kConnectReply = 14;
 
-// Sends the connect n times, one after the other, and reads every reply.
-// Returns the seconds it took.
-double ConnectRounds(uint32_t baud, int n, uint64_t* in, uint64_t* out) {
+// A memory read of count bytes, framed the way the host sends it.
+Bytes ReadMemoryFrame(uint32_t count) {
+    debugif::UifRequest r;
+    r.command_id = 13;
+    r.message_type = debugif::kUifTypeParams;
+    r.parameters[0] = 0x1100;
+    r.parameters[1] = count;
+    r.parameter_count = 2;
+    uint8_t message[debugif::kUifMessageBufferSize];
+    uint8_t frame[debugif::kUifFrameBufferSize];
+    const size_t m = debugif::BuildUifMessage(r, message, sizeof message);
+    return Bytes(frame, frame + debugif::FrameUifMessage(message, m, frame, sizeof frame));
+}
+
+// Sends the request n times, one after the other, and reads every reply
+// whole (its length first). Returns the seconds it took; *reply is the
+// length of one reply on the wire.
+double Rounds(uint32_t baud, const Bytes& request, int n, uint64_t* in, uint64_t* out,
+              size_t* reply) {
     testsupport::TempDir dir;
     sim::EmuBasicHandler h;
     sim::EmuAdapter a(h, sim::EmuLink::kSerial);
@@ -39,21 +57,27 @@ double ConnectRounds(uint32_t baud, int n, uint64_t* in, uint64_t* out) {
     tcgetattr(fd, &t);
     cfmakeraw(&t);
     tcsetattr(fd, TCSANOW, &t);
+    *reply = 0;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < n; ++i) {
-        EXPECT_EQ(::write(fd, kConnect.data(), kConnect.size()),
-                  static_cast<ssize_t>(kConnect.size()));
-        size_t got = 0;
-        uint8_t buffer[64];
-        while (got < kConnectReply) {
+        EXPECT_EQ(::write(fd, request.data(), request.size()),
+                  static_cast<ssize_t>(request.size()));
+        Bytes got;
+        size_t want = 2;
+        while (got.size() < want) {
             struct pollfd p = {fd, POLLIN, 0};
             if (poll(&p, 1, 2000) <= 0) {
                 ADD_FAILURE() << "no reply";
                 break;
             }
+            uint8_t buffer[1024];
             const ssize_t r = ::read(fd, buffer, sizeof buffer);
-            got += r > 0 ? static_cast<size_t>(r) : 0;
+            got.insert(got.end(), buffer, buffer + std::max<ssize_t>(r, 0));
+            if (got.size() >= 2) {
+                want = 2 + (got[0] | (got[1] << 8));
+            }
         }
+        *reply = got.size();
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -65,13 +89,32 @@ double ConnectRounds(uint32_t baud, int n, uint64_t* in, uint64_t* out) {
 }
 
 TEST(EmuPtyRate, PacesBothDirectionsAndCountsTheBytes) {
-    uint64_t in = 0, out = 0;
-    // 10 rounds of 6 bytes in and 14 out at 19200 baud (1920 bytes a
-    // second): at least 200 / 1920 s on the line.
-    const double paced = ConnectRounds(19200, 10, &in, &out);
-    EXPECT_EQ(in, 10 * kConnect.size());
-    EXPECT_EQ(out, 10 * kConnectReply);
-    EXPECT_GE(paced, 200.0 / 1920.0);
+    struct Case {
+        const char* what;
+        uint32_t baud;
+        Bytes request;
+        size_t reply; // bytes on the wire
+    };
+    const Case cases[] = {
+        // 6 bytes in, 14 out.
+        {"connect", 19200, kConnect, 14},
+        // A reply of many slices: however late the emulator wakes for one,
+        // none reaches the host before the line could have carried it.
+        // The reply: length, id/type/status/error, data length, data, FCS.
+        {"480-byte read", 115200, ReadMemoryFrame(480), 2 + 4 + 4 + 480 + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr int kRounds = 10;
+        uint64_t in = 0, out = 0;
+        size_t reply = 0;
+        const double paced = Rounds(c.baud, c.request, kRounds, &in, &out, &reply);
+        EXPECT_EQ(reply, c.reply);
+        EXPECT_EQ(in, kRounds * c.request.size());
+        EXPECT_EQ(out, kRounds * c.reply);
+        // At least every byte both ways at baud / 10 bytes a second.
+        EXPECT_GE(paced, static_cast<double>(in + out) * 10.0 / c.baud);
+    }
 }
 
 } // namespace
