@@ -1,11 +1,9 @@
 #include "core/number_parse.h"
 
-#include "platform/process.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/comma_locale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -136,35 +134,14 @@ TEST(NumberParseTest, HundredthsOfVolts) {
     }
 }
 
-// Sets LC_NUMERIC to a locale whose decimal mark is a comma: an installed
-// one, or one compiled into dir from the system's locale sources.
-bool SetDecimalCommaLocale(const testsupport::TempDir& dir) {
-    for (const char* n : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"}) {
-        if (std::setlocale(LC_NUMERIC, n)) {
-            return true;
-        }
-    }
-    const platform::RunResult r = platform::RunAndWait(
-        {"localedef", "-i", "de_DE", "-f", "UTF-8", dir.File("de_DE.UTF-8")}, "");
-    if (!r.started || r.exitStatus > 1) { // 1: warnings only
-        return false;
-    }
-    ::setenv("LOCPATH", dir.path().c_str(), 1);
-    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
 TEST(NumberParseTest, HundredthsIgnoreADecimalCommaLocale) {
-    testsupport::TempDir dir;
-    if (!SetDecimalCommaLocale(dir)) {
-        GTEST_SKIP() << "no decimal-comma locale available";
-    }
+    const testsupport::CommaLocale comma;
+    ASSERT_TRUE(comma.InForce()) << comma.Why();
     // The locale is in force: the C library's own conversion reads "1.8" as 1.
     EXPECT_EQ(std::strtod("1.8", nullptr), 1.0);
     EXPECT_EQ(TextParseHundredths("1.8"), 180);
     EXPECT_EQ(TextParseHundredths("2.7"), 270);
     EXPECT_EQ(TextParseNumber("12,5"), 12);
-    std::setlocale(LC_NUMERIC, "C");
-    ::unsetenv("LOCPATH");
 }
 
 } // namespace
