@@ -30,10 +30,10 @@ install_packages() {
         { as_root apt-get update && as_root apt-get install -y --no-install-recommends "${missing[@]}"; }
 }
 
-# build <dir> <cmake args...>
+# configure <dir> <cmake args...>
 # Compiles go through ccache, with paths taken relative to the checkout, so
 # a second checkout on the same machine reuses what the first one compiled.
-build() {
+configure() {
     local dir=$1
     shift
     local launcher=()
@@ -42,57 +42,29 @@ build() {
         launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     fi
     cmake -S "$ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
-    cmake --build "$dir" -j "$JOBS"
 }
 
+# build <dir> <cmake args...>
+build() {
+    configure "$@"
+    cmake --build "$1" -j "$JOBS"
+}
+
+# Every test of the tree; a tree without tests fails.
 run_tests() {
-    local dir=$1
-    (cd "$dir" && ctest -j "$JOBS" --output-on-failure --timeout 300)
+    JOBS=$JOBS "$ROOT/tools/run-suites.sh" "$1"
 }
 
-# Each fuzzer has a core of its own: they run JOBS at a time, so that none
-# is slowed below what it does alone.
+# Each fuzzer for FUZZ_SECONDS, a core each; a missing or empty list fails.
 run_fuzzers() {
-    local dir=$1 failed=0 pids=() names=()
-    mkdir -p "$dir/fuzz-out"
-    finish_batch() {
-        local i rate
-        for i in "${!pids[@]}"; do
-            if wait "${pids[$i]}"; then
-                # The rate is only shown: a log without one is no failure.
-                rate=$(grep -o 'exec/s: [0-9]*' "$dir/fuzz-out/${names[$i]}.log" | tail -n 1 || :)
-                echo "fuzz ${names[$i]}: no finding (${rate:-exec/s: ?})"
-            else
-                echo "fuzz ${names[$i]}: FINDING"
-                tail -n 40 "$dir/fuzz-out/${names[$i]}.log"
-                failed=1
-            fi
-        done
-        pids=()
-        names=()
-    }
-    # Each line: the fuzzer's name, then its own options.
-    while read -r f options; do
-        [ -n "$f" ] || continue
-        local corpus="$dir/fuzz-corpus/$f"
-        mkdir -p "$corpus"
-        [ -d "$ROOT/tests/fuzz/corpus/$f" ] && cp -r "$ROOT/tests/fuzz/corpus/$f/." "$corpus/"
-        # shellcheck disable=SC2086 # the options are separate words
-        (cd "$dir/fuzz-out" &&
-            "$dir/bin/$f" $options -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-                -print_final_stats=0 "$corpus" >"$f.log" 2>&1) &
-        pids+=($!)
-        names+=("$f")
-        [ ${#pids[@]} -lt "$JOBS" ] || finish_batch
-    done <"$dir/fuzzers.txt"
-    finish_batch
-    return $failed
+    JOBS=$JOBS FUZZ_SECONDS=$FUZZ_SECONDS "$ROOT/tools/run-fuzzers.sh" "$1"
 }
 
-# Every C and C++ source stands as the project's .clang-format lays it out;
-# a missing or failing clang-format fails the check too.
+# Every C and C++ source stands as the project's .clang-format lays it out,
+# each the build compiles (read from its compile commands) as well; a
+# missing, failing or idle clang-format fails the check too.
 check_format() {
-    JOBS=$JOBS "$ROOT/tools/check-format.sh" "$ROOT"
+    JOBS=$JOBS "$ROOT/tools/check-format.sh" "$ROOT" "$1"
 }
 
 cmd=${1:-}
@@ -109,7 +81,8 @@ demo)
 test)
     install_packages
     echo "== format"
-    check_format
+    configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_WERROR=ON
+    check_format "$ROOT/build/release/compile_commands.json"
     echo "== normal build"
     build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILL_WERROR=ON
     run_tests build/release
