@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The include check passes a tree whose includes follow its targets'
 # dependencies, and fails for an upward include, for one from a header
-# without a source, for no targets and for an unreadable source.
+# without a source or from a subfolder, for a relative climb, for an
+# include reached beside the file, for test code, for no targets and for
+# an unreadable source. Targets that link each other fail it, with the
+# one include against the layers named and none of those along them.
 #   check_includes_test.sh CHECK_SCRIPT
 set -uo pipefail
 check=$1
@@ -10,15 +13,27 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 
 expect() { # expect pass|fail WHAT LAYERS ROOT
-    local out status
-    out=$(python3 "$check" "$3" "$4" 2>&1)
+    local status
+    LAST_OUT=$(python3 "$check" "$3" "$4" 2>&1)
     status=$?
     if { [ "$1" = pass ] && [ $status -ne 0 ]; } || { [ "$1" = fail ] && [ $status -eq 0 ]; }; then
         echo "FAILED: $2: expected $1, got status $status"
-        printf '%s\n' "$out" | sed 's/^/    /'
+        printf '%s\n' "$LAST_OUT" | sed 's/^/    /'
         failures=$((failures + 1))
     else
         echo "ok: $2 ($1)"
+    fi
+}
+
+names() { # names TEXT...: the last output's include lines are exactly these
+    local want got
+    want=$(printf '%s\n' "$@")
+    got=$(printf '%s\n' "$LAST_OUT" | sed -n 's/^  \([^ ]*:[0-9]*\): includes.*/\1/p')
+    if [ "$got" != "$want" ]; then
+        echo "FAILED: named the includes"
+        printf '%s\n' "$got" | sed 's/^/    got:  /'
+        printf '%s\n' "$want" | sed 's/^/    want: /'
+        failures=$((failures + 1))
     fi
 }
 
@@ -52,6 +67,7 @@ expect pass "includes down the dependencies, through a link expression" "$layers
 cp "$root/low/a.cpp" "$work/a.cpp"
 printf '#include "high/c.h"\n' >>"$root/low/a.cpp"
 expect fail "an upward include" "$layers" "$root"
+names low/a.cpp:2
 cp "$work/a.cpp" "$root/low/a.cpp"
 
 cp "$root/mid/only.h" "$work/only.h"
@@ -62,6 +78,54 @@ cp "$work/only.h" "$root/mid/only.h"
 printf '#include "high/c.h"\n' >>"$root/side/d.h"
 expect fail "a header includes a target its source's target does not depend on" "$layers" "$root"
 printf '#pragma once\n' >"$root/side/d.h"
+
+# A subfolder no target names is its folder's.
+mkdir -p "$root/low/deep"
+printf '#pragma once\n#include "high/c.h"\n' >"$root/low/deep/e.h"
+expect fail "an upward include in a subfolder" "$layers" "$root"
+names low/deep/e.h:2
+printf '#pragma once\n#include "low/a.h"\n' >"$root/low/deep/e.h"
+
+# Ways around the targets' folders, each on a path that would compile:
+# beside the including file, or through the tree's root.
+mkdir -p "$root/tests/support"
+printf '#pragma once\n' >"$root/tests/support/temp.h"
+cp "$root/high/c.cpp" "$work/c.cpp"
+for way in '../low/a.h' '../high/../low/a.h' 'deep/e.h' 'tests/support/temp.h'; do
+    cp "$root/low/a.cpp" "$work/a.cpp"
+    printf '#include "%s"\n' "$way" >>"$root/low/a.cpp"
+    expect fail "low includes \"$way\"" "$layers" "$root"
+    names low/a.cpp:2
+    cp "$work/a.cpp" "$root/low/a.cpp"
+done
+printf '#include "../mid/b.h"\n' >>"$root/high/c.cpp"
+expect fail "a climb to a target the includer depends on" "$layers" "$root"
+names high/c.cpp:6
+cp "$work/c.cpp" "$root/high/c.cpp"
+
+# Targets that link each other: one upward include among many down.
+layered=$work/layered.txt
+cp "$layers" "$layered"
+for i in 1 2 3 4 5 6; do
+    printf '#include "mid/b.h"\n#include "low/a.h"\n' >"$root/high/more$i.cpp"
+    sed -i "/^target high high\$/a source $root/high/more$i.cpp" "$layered"
+done
+expect pass "many includes down the layers" "$layered" "$root"
+cycle=$work/cycle.txt
+sed 's/^target low low$/target low low\nlink high/' "$layered" >"$cycle"
+expect fail "low links high: a cycle, without an include of it" "$cycle" "$root"
+names
+if ! printf '%s\n' "$LAST_OUT" | grep -q '^  low links high, .*low -> high -> mid -> low'; then
+    echo "FAILED: the cycle is not named"
+    printf '%s\n' "$LAST_OUT" | sed 's/^/    /'
+    failures=$((failures + 1))
+fi
+cp "$root/low/a.cpp" "$work/a.cpp"
+printf '#include "high/c.h"\n' >>"$root/low/a.cpp"
+expect fail "low links high and includes it" "$cycle" "$root"
+names low/a.cpp:2
+cp "$work/a.cpp" "$root/low/a.cpp"
+rm "$root"/high/more*.cpp
 
 : >"$work/empty.txt"
 expect fail "no targets" "$work/empty.txt" "$root"
