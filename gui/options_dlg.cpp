@@ -68,6 +68,45 @@ constexpr int kCheckDcoCheck = 1267; // "Check DCO constants ..."
 constexpr int kOkButton = 11;
 constexpr int kCancelButton = 1080;
 
+// The radio of each value of a mode.
+constexpr int kEraseModeRadios[] = {kEraseUpdateOnlyRadio, kEraseAllRadio, kEraseMainRadio,
+                                    kEraseUsedByCodeRadio, kEraseUserDefinedRadio};
+constexpr int kVerifyModeRadios[] = {kVerifyNoneRadio, kVerifyStandardRadio, kVerifyFastRadio};
+constexpr int kReadModeRadios[] = {kReadAllRadio, kReadMainRadio, kReadInfoRadio,
+                                   kReadUserDefinedRadio};
+
+using S = core::SettingsState;
+using F = OptionsField;
+constexpr OptionsField kFields[] = {
+    // Erase / write.
+    {F::Radios, &S::FlashEraseModeIndex, 0, kEraseModeRadios, 0},
+    {F::Check, &S::EraseInfoA_F2xx_En, kEraseLockedInfoACheck},
+    {F::Check, &S::EraseInfoSegmA, kEraseInfoACheck},
+    {F::Check, &S::EraseInfoSegmB, kEraseInfoBCheck},
+    {F::Check, &S::EraseInfoSegmC, kEraseInfoCCheck},
+    {F::Check, &S::EraseInfoSegmD, kEraseInfoDCheck},
+    {F::Check, &S::EraseDefMainMemEn, kEraseRangeCheck},
+    {F::Address, &S::EraseFlashStart, kEraseStartEdit},
+    {F::Address, &S::EraseFlashStop, kEraseStopEdit},
+    // Verification: a value of neither None nor Standard is Fast.
+    {F::Radios, &S::VerifyModeIndex, 0, kVerifyModeRadios, 2},
+    // Read.
+    {F::Radios, &S::FlashReadModeIndex, 0, kReadModeRadios, 0},
+    {F::Check, &S::ReadInfoSegmA, kReadInfoACheck},
+    {F::Check, &S::ReadInfoSegmB, kReadInfoBCheck},
+    {F::Check, &S::ReadInfoSegmC, kReadInfoCCheck},
+    {F::Check, &S::ReadInfoSegmD, kReadInfoDCheck},
+    {F::Check, &S::ReadDefMainMemEn, kReadRangeCheck},
+    {F::Address, &S::ReadStartAddr, kReadStartEdit},
+    {F::Address, &S::ReadStopAddr, kReadStopEdit},
+    // Retained data.
+    {F::Check, &S::RetainInfoCalData, kRetainDcoCheck},
+    {F::Check, &S::RetainDefinedData, kRetainUserDefinedCheck},
+    {F::Address, &S::RetainDataStart, kRetainStartEdit},
+    {F::Address, &S::RetainDataStop, kRetainStopEdit},
+    {F::Check, &S::CheckDCOconstants_F2xx, kCheckDcoCheck},
+};
+
 using ui::ControlKind;
 using ui::ControlTemplate;
 
@@ -172,17 +211,6 @@ int32_t Clamp(int32_t v) {
     return std::clamp(v, kRangeLow, kRangeHigh);
 }
 
-// The radio of a group that is checked, as the index its id stands for.
-int32_t RadioIndex(const ui::Dialog& d, std::initializer_list<std::pair<int, int32_t>> radios,
-                   int32_t otherwise) {
-    for (const auto& [id, index] : radios) {
-        if (d.IsDlgButtonChecked(id)) {
-            return index;
-        }
-    }
-    return otherwise;
-}
-
 // The checks of an address range, as the erase and read groups share them.
 std::string RangeFailure(int32_t start, int32_t stop, const char* stopHighText) {
     if (start & 1) {
@@ -211,17 +239,18 @@ std::string RangeFailure(int32_t start, int32_t stop, const char* stopHighText) 
 
 } // namespace
 
+std::span<const OptionsField> OptionsFields() {
+    return kFields;
+}
+
 OptionsDlg::OptionsDlg() : ui::Dialog(OptionsTemplate()) {
-    for (int id : {kEraseUpdateOnlyRadio,   kEraseAllRadio,         kEraseMainRadio,
-                   kEraseUsedByCodeRadio,   kEraseUserDefinedRadio, kEraseInfoACheck,
-                   kEraseInfoBCheck,        kEraseInfoCCheck,       kEraseInfoDCheck,
-                   kEraseRangeCheck,        kEraseLockedInfoACheck, kVerifyFastRadio,
-                   kVerifyStandardRadio,    kVerifyNoneRadio,       kReadAllRadio,
-                   kReadMainRadio,          kReadInfoRadio,         kReadUserDefinedRadio,
-                   kReadInfoACheck,         kReadInfoBCheck,        kReadInfoCCheck,
-                   kReadInfoDCheck,         kReadRangeCheck,        kRetainDcoCheck,
-                   kRetainUserDefinedCheck, kCheckDcoCheck}) {
-        Map(ui::BN_CLICKED, id, [this] { Clicked(); });
+    for (const OptionsField& f : kFields) {
+        if (f.kind == OptionsField::Check) {
+            Map(ui::BN_CLICKED, f.control, [this] { Clicked(); });
+        }
+        for (int id : f.radios) {
+            Map(ui::BN_CLICKED, id, [this] { Clicked(); });
+        }
     }
     Map(ui::BN_CLICKED, kOkButton, [this] { OnOkButton(); });
     Map(ui::BN_CLICKED, kCancelButton, [this] { EndDialog(ui::IDCANCEL); });
@@ -260,14 +289,7 @@ bool OptionsDlg::OnInitDialog() {
     EnableItem(kRetainDcoCheck, f2xx);
     EnableItem(kCheckDcoCheck, f2xx);
 
-    const core::SettingsState& s = core::Settings;
-    v_ = Values{
-        s.FlashEraseModeIndex, s.EraseInfoSegmA,    s.EraseInfoSegmB,        s.EraseInfoSegmC,
-        s.EraseInfoSegmD,      s.EraseDefMainMemEn, s.EraseFlashStart,       s.EraseFlashStop,
-        s.EraseInfoA_F2xx_En,  s.VerifyModeIndex,   s.FlashReadModeIndex,    s.ReadInfoSegmA,
-        s.ReadInfoSegmB,       s.ReadInfoSegmC,     s.ReadInfoSegmD,         s.ReadDefMainMemEn,
-        s.ReadStartAddr,       s.ReadStopAddr,      s.RetainInfoCalData,     s.RetainDefinedData,
-        s.RetainDataStart,     s.RetainDataStop,    s.CheckDCOconstants_F2xx};
+    v_ = core::Settings;
     for (int id : {kEraseStartEdit, kEraseStopEdit, kReadStartEdit, kReadStopEdit, kRetainStartEdit,
                    kRetainStopEdit}) {
         SetLimitText(id, 12);
@@ -277,83 +299,53 @@ bool OptionsDlg::OnInitDialog() {
 }
 
 void OptionsDlg::Show() {
-    v_.eraseStart = Clamp(v_.eraseStart);
-    v_.eraseStop = std::max(Clamp(v_.eraseStop), v_.eraseStart);
-    v_.readStart = Clamp(v_.readStart);
-    v_.readStop = std::max(Clamp(v_.readStop), v_.readStart);
-
-    static constexpr int kErase[] = {kEraseUpdateOnlyRadio, kEraseAllRadio, kEraseMainRadio,
-                                     kEraseUsedByCodeRadio, kEraseUserDefinedRadio};
-    CheckRadioButton(kEraseUpdateOnlyRadio, kEraseUserDefinedRadio,
-                     kErase[v_.eraseMode >= 0 && v_.eraseMode <= 4 ? v_.eraseMode : 0]);
-    CheckRadioButton(kVerifyNoneRadio, kVerifyFastRadio,
-                     v_.verifyMode == 0   ? kVerifyNoneRadio
-                     : v_.verifyMode == 1 ? kVerifyStandardRadio
-                                          : kVerifyFastRadio);
-    static constexpr int kRead[] = {kReadAllRadio, kReadMainRadio, kReadInfoRadio,
-                                    kReadUserDefinedRadio};
-    CheckRadioButton(kReadAllRadio, kReadInfoRadio,
-                     kRead[v_.readMode >= 0 && v_.readMode <= 3 ? v_.readMode : 0]);
-    CheckDlgButton(kEraseInfoACheck, v_.eraseA != 0);
-    CheckDlgButton(kEraseInfoBCheck, v_.eraseB != 0);
-    CheckDlgButton(kEraseInfoCCheck, v_.eraseC != 0);
-    CheckDlgButton(kEraseInfoDCheck, v_.eraseD != 0);
-    CheckDlgButton(kEraseRangeCheck, v_.eraseRangeEn != 0);
-    CheckDlgButton(kEraseLockedInfoACheck, v_.eraseInfoA != 0);
-    CheckDlgButton(kReadInfoACheck, v_.readA != 0);
-    CheckDlgButton(kReadInfoBCheck, v_.readB != 0);
-    CheckDlgButton(kReadInfoCCheck, v_.readC != 0);
-    CheckDlgButton(kReadInfoDCheck, v_.readD != 0);
-    CheckDlgButton(kReadRangeCheck, v_.readRangeEn != 0);
-    CheckDlgButton(kRetainDcoCheck, v_.retainCal != 0);
-    CheckDlgButton(kRetainUserDefinedCheck, v_.retainDefined != 0);
-    CheckDlgButton(kCheckDcoCheck, v_.checkDco != 0);
-    SetItemText(kEraseStartEdit, Hex4(v_.eraseStart));
-    SetItemText(kEraseStopEdit, Hex4(v_.eraseStop));
-    SetItemText(kReadStartEdit, Hex4(v_.readStart));
-    SetItemText(kReadStopEdit, Hex4(v_.readStop));
-    SetItemText(kRetainStartEdit, Hex4(v_.retainStart));
-    SetItemText(kRetainStopEdit, Hex4(v_.retainStop));
+    v_.EraseFlashStart = Clamp(v_.EraseFlashStart);
+    v_.EraseFlashStop = std::max(Clamp(v_.EraseFlashStop), v_.EraseFlashStart);
+    v_.ReadStartAddr = Clamp(v_.ReadStartAddr);
+    v_.ReadStopAddr = std::max(Clamp(v_.ReadStopAddr), v_.ReadStartAddr);
+    for (const OptionsField& f : kFields) {
+        const int32_t value = v_.*f.member;
+        switch (f.kind) {
+        case OptionsField::Check:
+            CheckDlgButton(f.control, value != 0);
+            break;
+        case OptionsField::Address:
+            SetItemText(f.control, Hex4(value));
+            break;
+        case OptionsField::Radios: {
+            const auto [first, last] = std::minmax_element(f.radios.begin(), f.radios.end());
+            const bool known = value >= 0 && value < static_cast<int32_t>(f.radios.size());
+            CheckRadioButton(*first, *last,
+                             f.radios[static_cast<size_t>(known ? value : f.otherwise)]);
+            break;
+        }
+        }
+    }
     Enable();
 }
 
 void OptionsDlg::ReadControls() {
-    v_.eraseMode = RadioIndex(*this,
-                              {{kEraseUpdateOnlyRadio, 0},
-                               {kEraseAllRadio, 1},
-                               {kEraseMainRadio, 2},
-                               {kEraseUsedByCodeRadio, 3},
-                               {kEraseUserDefinedRadio, 4}},
-                              0);
-    v_.verifyMode = RadioIndex(
-        *this, {{kVerifyFastRadio, 2}, {kVerifyStandardRadio, 1}, {kVerifyNoneRadio, 0}}, 2);
-    v_.readMode = RadioIndex(
-        *this,
-        {{kReadAllRadio, 0}, {kReadMainRadio, 1}, {kReadInfoRadio, 2}, {kReadUserDefinedRadio, 3}},
-        0);
-    v_.eraseA = IsDlgButtonChecked(kEraseInfoACheck);
-    v_.eraseB = IsDlgButtonChecked(kEraseInfoBCheck);
-    v_.eraseC = IsDlgButtonChecked(kEraseInfoCCheck);
-    v_.eraseD = IsDlgButtonChecked(kEraseInfoDCheck);
-    v_.eraseRangeEn = IsDlgButtonChecked(kEraseRangeCheck);
-    v_.eraseInfoA = IsDlgButtonChecked(kEraseLockedInfoACheck);
-    v_.readA = IsDlgButtonChecked(kReadInfoACheck);
-    v_.readB = IsDlgButtonChecked(kReadInfoBCheck);
-    v_.readC = IsDlgButtonChecked(kReadInfoCCheck);
-    v_.readD = IsDlgButtonChecked(kReadInfoDCheck);
-    v_.readRangeEn = IsDlgButtonChecked(kReadRangeCheck);
-    v_.retainCal = IsDlgButtonChecked(kRetainDcoCheck);
-    v_.retainDefined = IsDlgButtonChecked(kRetainUserDefinedCheck);
-    v_.checkDco = IsDlgButtonChecked(kCheckDcoCheck);
-    auto number = [this](int id) {
-        return core::TextParseNumber(GetItemText(id).substr(0, 12).c_str());
-    };
-    v_.eraseStart = number(kEraseStartEdit);
-    v_.eraseStop = number(kEraseStopEdit);
-    v_.readStart = number(kReadStartEdit);
-    v_.readStop = number(kReadStopEdit);
-    v_.retainStart = number(kRetainStartEdit);
-    v_.retainStop = number(kRetainStopEdit);
+    for (const OptionsField& f : kFields) {
+        int32_t& value = v_.*f.member;
+        switch (f.kind) {
+        case OptionsField::Check:
+            value = IsDlgButtonChecked(f.control);
+            break;
+        case OptionsField::Address:
+            value = core::TextParseNumber(GetItemText(f.control).substr(0, 12).c_str());
+            break;
+        case OptionsField::Radios: {
+            value = f.otherwise;
+            for (size_t i = 0; i < f.radios.size(); ++i) {
+                if (IsDlgButtonChecked(f.radios[i])) {
+                    value = static_cast<int32_t>(i);
+                    break;
+                }
+            }
+            break;
+        }
+        }
+    }
 }
 
 void OptionsDlg::Enable() {
@@ -383,49 +375,50 @@ void OptionsDlg::Clicked() {
 }
 
 std::string OptionsDlg::CheckFailure() const {
-    const bool eraseUser = v_.eraseMode == 4;
-    const bool readUser = v_.readMode == 3;
-    if (((eraseUser && (v_.eraseC || v_.eraseD)) || (readUser && (v_.readC || v_.readD))) &&
+    const bool eraseUser = v_.FlashEraseModeIndex == 4;
+    const bool readUser = v_.FlashReadModeIndex == 3;
+    if (((eraseUser && (v_.EraseInfoSegmC || v_.EraseInfoSegmD)) ||
+         (readUser && (v_.ReadInfoSegmC || v_.ReadInfoSegmD))) &&
         core::MemoryMap.selected.infoSegments < 4 && core::Settings.SelectedProcessorIndex != 0) {
         return "The INFO Segment 'C' or 'D' has been selected!!\r\n\r\n"
                "In the selected microcontroller these segments are undefined.\r\n\r\n"
                "Please correct the INFO Segments selection.";
     }
     const char* kCorrect = "Please correct the address.";
-    if (eraseUser && v_.eraseRangeEn) {
+    if (eraseUser && v_.EraseDefMainMemEn) {
         const std::string f =
-            RangeFailure(v_.eraseStart, v_.eraseStop,
+            RangeFailure(v_.EraseFlashStart, v_.EraseFlashStop,
                          "'Main Memory Stop Address' cannot be higher then 0xFFFF.\r\n\r\n");
         if (!f.empty()) {
             return "'Memory Erase / Write Address Range' error!!\r\n\r\n" + f + kCorrect;
         }
     }
-    if (readUser && v_.readRangeEn) {
+    if (readUser && v_.ReadDefMainMemEn) {
         const std::string f =
-            RangeFailure(v_.readStart, v_.readStop,
+            RangeFailure(v_.ReadStartAddr, v_.ReadStopAddr,
                          "'Main Memory Stop Address' cannot be higher then 0x1FFFF.\r\n\r\n");
         if (!f.empty()) {
             return "'Read Address Range' error!!\r\n\r\n" + f + kCorrect;
         }
     }
-    if (v_.retainDefined) {
+    if (v_.RetainDefinedData) {
         const std::string header = "'Retain Address Range' error!!\r\n\r\n";
-        if (v_.retainStart < 0x1000) {
+        if (v_.RetainDataStart < 0x1000) {
             return header + "'Ratain Memory Start Address' must be higher then 0x1000.\r\n\r\n" +
                    kCorrect;
         }
-        if (v_.retainStop > 0x45BFF) {
+        if (v_.RetainDataStop > 0x45BFF) {
             return header + "'Retain Memory Stop Address' cannot be higher then 0x1FFFF.\r\n\r\n" +
                    kCorrect;
         }
         // Every retain step would refuse a range that ends before it starts.
-        if (v_.retainStop < v_.retainStart) {
+        if (v_.RetainDataStop < v_.RetainDataStart) {
             return header +
                    "'Retain Memory Stop Address' cannot be lower then Memory Start "
                    "Address.\r\n\r\n" +
                    kCorrect;
         }
-        if (v_.retainStop - v_.retainStart + 1 > 256) {
+        if (v_.RetainDataStop - v_.RetainDataStart + 1 > 256) {
             return std::string("Retain block size error!!\r\n\r\n") +
                    "'Max block size = 256 (0x100).\r\n\r\n" + kCorrect;
         }
@@ -441,34 +434,13 @@ void OptionsDlg::OnOkButton() {
         return;
     }
     // Ranges that no check looked at are stored as they were shown.
-    v_.eraseStart = Clamp(v_.eraseStart);
-    v_.eraseStop = std::max(Clamp(v_.eraseStop), v_.eraseStart);
-    v_.readStart = Clamp(v_.readStart);
-    v_.readStop = std::max(Clamp(v_.readStop), v_.readStart);
-    core::SettingsState& s = core::Settings;
-    s.FlashEraseModeIndex = v_.eraseMode;
-    s.EraseInfoSegmA = v_.eraseA;
-    s.EraseInfoSegmB = v_.eraseB;
-    s.EraseInfoSegmC = v_.eraseC;
-    s.EraseInfoSegmD = v_.eraseD;
-    s.EraseDefMainMemEn = v_.eraseRangeEn;
-    s.EraseFlashStart = v_.eraseStart;
-    s.EraseFlashStop = v_.eraseStop;
-    s.EraseInfoA_F2xx_En = v_.eraseInfoA;
-    s.VerifyModeIndex = v_.verifyMode;
-    s.FlashReadModeIndex = v_.readMode;
-    s.ReadInfoSegmA = v_.readA;
-    s.ReadInfoSegmB = v_.readB;
-    s.ReadInfoSegmC = v_.readC;
-    s.ReadInfoSegmD = v_.readD;
-    s.ReadDefMainMemEn = v_.readRangeEn;
-    s.ReadStartAddr = v_.readStart;
-    s.ReadStopAddr = v_.readStop;
-    s.RetainInfoCalData = v_.retainCal;
-    s.RetainDefinedData = v_.retainDefined;
-    s.RetainDataStart = v_.retainStart;
-    s.RetainDataStop = v_.retainStop;
-    s.CheckDCOconstants_F2xx = v_.checkDco;
+    v_.EraseFlashStart = Clamp(v_.EraseFlashStart);
+    v_.EraseFlashStop = std::max(Clamp(v_.EraseFlashStop), v_.EraseFlashStart);
+    v_.ReadStartAddr = Clamp(v_.ReadStartAddr);
+    v_.ReadStopAddr = std::max(Clamp(v_.ReadStopAddr), v_.ReadStartAddr);
+    for (const OptionsField& f : kFields) {
+        core::Settings.*f.member = v_.*f.member;
+    }
     EndDialog(ui::IDOK);
 }
 

@@ -4,12 +4,30 @@
 // F2xx devices, beside the selected device's memory facts. Works on a copy
 // of the settings; OK stores it once every check passed.
 
+#include "core/settings.h"
 #include "ui/dialog.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace gui {
+
+// A setting the dialog edits: the member of core::SettingsState it is
+// stored in, and the controls that show it. Showing, reading back and
+// storing all go through the one table of them, so no list of the dialog's
+// settings can fall out of step with another.
+struct OptionsField {
+    enum Kind { Check, Address, Radios };
+    Kind kind;
+    int32_t core::SettingsState::*member;
+    int control = 0;               // a check box or an address edit
+    std::span<const int> radios{}; // a radio group: the radio of each value
+    int32_t otherwise = 0;         // its value when out of range or with none checked
+};
+
+// Every setting "Memory Options" edits.
+std::span<const OptionsField> OptionsFields();
 
 class OptionsDlg : public ui::Dialog {
 public:
@@ -19,12 +37,6 @@ protected:
     bool OnInitDialog() override;
 
 private:
-    struct Values {
-        int32_t eraseMode, eraseA, eraseB, eraseC, eraseD, eraseRangeEn, eraseStart, eraseStop;
-        int32_t eraseInfoA, verifyMode, readMode, readA, readB, readC, readD, readRangeEn;
-        int32_t readStart, readStop, retainCal, retainDefined, retainStart, retainStop, checkDco;
-    };
-
     void Show();         // values to controls, normalised, then enabling
     void ReadControls(); // controls to values as typed
     void Enable();
@@ -33,7 +45,8 @@ private:
     // The first failed check's message, or "" when all pass.
     std::string CheckFailure() const;
 
-    Values v_{};
+    // The settings as edited; OK stores the fields of OptionsFields().
+    core::SettingsState v_;
 };
 
 } // namespace gui

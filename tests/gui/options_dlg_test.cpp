@@ -1,10 +1,18 @@
 // "Memory Options" headless: the checks of OK with their messages, what OK
-// stores and what a failure or Cancel leaves, the segment captions and the
-// enabling by device and mode.
+// stores and what a failure or Cancel leaves, each control against the one
+// setting it shows and stores, the segment captions and the enabling by
+// device and mode.
 
 #include "gui/main_actions.h"
 #include "gui/options_dlg.h"
 #include "tests/gui/dialogs_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace guitest {
 namespace {
@@ -18,15 +26,74 @@ std::string Shown(const std::string& text) {
     return out;
 }
 
-std::vector<int32_t> Edited() {
-    const core::SettingsState& s = core::Settings;
-    return {
-        s.FlashEraseModeIndex, s.EraseInfoSegmA,    s.EraseInfoSegmB,        s.EraseInfoSegmC,
-        s.EraseInfoSegmD,      s.EraseDefMainMemEn, s.EraseFlashStart,       s.EraseFlashStop,
-        s.EraseInfoA_F2xx_En,  s.VerifyModeIndex,   s.FlashReadModeIndex,    s.ReadInfoSegmA,
-        s.ReadInfoSegmB,       s.ReadInfoSegmC,     s.ReadInfoSegmD,         s.ReadDefMainMemEn,
-        s.ReadStartAddr,       s.ReadStopAddr,      s.RetainInfoCalData,     s.RetainDefinedData,
-        s.RetainDataStart,     s.RetainDataStop,    s.CheckDCOconstants_F2xx};
+using S = core::SettingsState;
+
+// What the dialog shows each setting with, by the ids of its template's
+// controls: the tests' own account, apart from the dialog's table.
+struct Setting {
+    const char* name;
+    int32_t S::*member;
+};
+#define SETTING(m)                                                                                 \
+    Setting {                                                                                      \
+#m, &S::m                                                                                  \
+    }
+
+struct ShownBy {
+    Setting setting;
+    int control;
+};
+const ShownBy kChecks[] = {
+    {SETTING(EraseInfoA_F2xx_En), 1268}, {SETTING(EraseInfoSegmA), 1038},
+    {SETTING(EraseInfoSegmB), 1039},     {SETTING(EraseInfoSegmC), 1040},
+    {SETTING(EraseInfoSegmD), 1041},     {SETTING(EraseDefMainMemEn), 1044},
+    {SETTING(ReadInfoSegmA), 1036},      {SETTING(ReadInfoSegmB), 1037},
+    {SETTING(ReadInfoSegmC), 1042},      {SETTING(ReadInfoSegmD), 1043},
+    {SETTING(ReadDefMainMemEn), 1045},   {SETTING(RetainInfoCalData), 1232},
+    {SETTING(RetainDefinedData), 1233},  {SETTING(CheckDCOconstants_F2xx), 1267},
+};
+const ShownBy kEdits[] = {
+    {SETTING(EraseFlashStart), 1018}, {SETTING(EraseFlashStop), 1019},
+    {SETTING(ReadStartAddr), 1020},   {SETTING(ReadStopAddr), 1021},
+    {SETTING(RetainDataStart), 1234}, {SETTING(RetainDataStop), 1235},
+};
+struct RadiosShown {
+    Setting setting;
+    std::vector<int> radioOfValue;
+};
+const RadiosShown kRadios[] = {
+    {SETTING(FlashEraseModeIndex), {1075, 1076, 1077, 1078, 1079}},
+    {SETTING(VerifyModeIndex), {1072, 1073, 1074}},
+    {SETTING(FlashReadModeIndex), {1100, 1101, 1104, 1103}},
+};
+
+std::vector<Setting> AllSettings() {
+    std::vector<Setting> all;
+    for (const ShownBy& c : kChecks) {
+        all.push_back(c.setting);
+    }
+    for (const ShownBy& e : kEdits) {
+        all.push_back(e.setting);
+    }
+    for (const RadiosShown& r : kRadios) {
+        all.push_back(r.setting);
+    }
+    return all;
+}
+
+// Every setting the dialog edits, by name.
+std::map<std::string, int32_t> Edited() {
+    std::map<std::string, int32_t> values;
+    for (const Setting& s : AllSettings()) {
+        values[s.name] = core::Settings.*s.member;
+    }
+    return values;
+}
+
+std::string Hex(int32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%4.4X", static_cast<unsigned>(v));
+    return buf;
 }
 
 const char kCorrect[] = "Please correct the address.";
@@ -132,7 +199,7 @@ TEST_F(OptionsDlgTest, OkChecksInOrderAndAFailureStoresNothing) {
         SCOPED_TRACE(c.what);
         core::Settings.Reset();
         Select(c.device);
-        const std::vector<int32_t> before = Edited();
+        const std::map<std::string, int32_t> before = Edited();
         ui::TranscriptClear();
         ui::TestSession session;
         session.OnDialog(185, [&](ui::Driver& d) {
@@ -164,7 +231,7 @@ TEST_F(OptionsDlgTest, OkStoresEveryValue) {
         const char* device;
         std::vector<int> clicks;
         std::vector<std::pair<int, std::string>> typed;
-        std::vector<int32_t> expected;
+        std::map<std::string, int32_t> expected;
     };
     const std::vector<Stored> cases = {
         {"user-defined erase with segments C and D on F2274, ranges, retain 256 bytes",
@@ -176,13 +243,26 @@ TEST_F(OptionsDlgTest, OkStoresEveryValue) {
           {1021, "0x1FFFF"},
           {1234, "0x1000"},
           {1235, "0x10FF"}},
-         {4, 0, 0, 1, 1,      1,       0x2000, 0x21FF, 0,      1,      3, 1,
-          0, 0, 0, 1, 0x1100, 0x1FFFF, 0,      1,      0x1000, 0x10FF, 0}},
+         {{"FlashEraseModeIndex", 4},  {"EraseInfoSegmA", 0},        {"EraseInfoSegmB", 0},
+          {"EraseInfoSegmC", 1},       {"EraseInfoSegmD", 1},        {"EraseDefMainMemEn", 1},
+          {"EraseFlashStart", 0x2000}, {"EraseFlashStop", 0x21FF},   {"EraseInfoA_F2xx_En", 0},
+          {"VerifyModeIndex", 1},      {"FlashReadModeIndex", 3},    {"ReadInfoSegmA", 1},
+          {"ReadInfoSegmB", 0},        {"ReadInfoSegmC", 0},         {"ReadInfoSegmD", 0},
+          {"ReadDefMainMemEn", 1},     {"ReadStartAddr", 0x1100},    {"ReadStopAddr", 0x1FFFF},
+          {"RetainInfoCalData", 0},    {"RetainDefinedData", 1},     {"RetainDataStart", 0x1000},
+          {"RetainDataStop", 0x10FF},  {"CheckDCOconstants_F2xx", 0}}},
         {"erase everything with the locked Info-A, no verify, read info only",
          "2274",
          {1076, 1268, 1072, 1104, 1232, 1267},
          {},
-         {1, 0, 0, 0, 0, 0, 0x1100, 0x1100, 1, 0, 2, 0, 0, 0, 0, 0, 0x1100, 0x1100, 1, 0, 0, 0, 1}},
+         {{"FlashEraseModeIndex", 1},  {"EraseInfoSegmA", 0},        {"EraseInfoSegmB", 0},
+          {"EraseInfoSegmC", 0},       {"EraseInfoSegmD", 0},        {"EraseDefMainMemEn", 0},
+          {"EraseFlashStart", 0x1100}, {"EraseFlashStop", 0x1100},   {"EraseInfoA_F2xx_En", 1},
+          {"VerifyModeIndex", 0},      {"FlashReadModeIndex", 2},    {"ReadInfoSegmA", 0},
+          {"ReadInfoSegmB", 0},        {"ReadInfoSegmC", 0},         {"ReadInfoSegmD", 0},
+          {"ReadDefMainMemEn", 0},     {"ReadStartAddr", 0x1100},    {"ReadStopAddr", 0x1100},
+          {"RetainInfoCalData", 1},    {"RetainDefinedData", 0},     {"RetainDataStart", 0},
+          {"RetainDataStop", 0},       {"CheckDCOconstants_F2xx", 1}}},
     };
     for (const Stored& c : cases) {
         SCOPED_TRACE(c.what);
@@ -210,6 +290,139 @@ TEST_F(OptionsDlgTest, OkStoresEveryValue) {
     }
 }
 
+// Settings every check of OK passes with, each address its own value:
+// user-defined erase and read with their ranges, 64 retained bytes, an
+// F2274 (four information segments, the DCO checks enabled).
+void DistinctSettings() {
+    core::Settings.Reset();
+    for (const ShownBy& c : kChecks) {
+        core::Settings.*c.setting.member = 0;
+    }
+    core::Settings.FlashEraseModeIndex = 4;
+    core::Settings.VerifyModeIndex = 1;
+    core::Settings.FlashReadModeIndex = 3;
+    core::Settings.EraseFlashStart = 0x2000;
+    core::Settings.EraseFlashStop = 0x23FF;
+    core::Settings.ReadStartAddr = 0x3000;
+    core::Settings.ReadStopAddr = 0x35FF;
+    core::Settings.RetainDataStart = 0x1080;
+    core::Settings.RetainDataStop = 0x10BF;
+}
+
+// In the open dialog: each control shows the setting the tests' account
+// gives it.
+void ExpectShown(ui::Dialog& w, const std::map<std::string, int32_t>& values) {
+    for (const ShownBy& c : kChecks) {
+        EXPECT_EQ(w.IsDlgButtonChecked(c.control) != 0, values.at(c.setting.name) != 0)
+            << c.setting.name << " on " << c.control;
+    }
+    for (const ShownBy& e : kEdits) {
+        EXPECT_EQ(w.GetItemText(e.control), Hex(values.at(e.setting.name))) << e.setting.name;
+    }
+    for (const RadiosShown& r : kRadios) {
+        for (size_t i = 0; i < r.radioOfValue.size(); ++i) {
+            EXPECT_EQ(w.IsDlgButtonChecked(r.radioOfValue[i]) != 0,
+                      values.at(r.setting.name) == static_cast<int32_t>(i))
+                << r.setting.name << " radio " << r.radioOfValue[i];
+        }
+    }
+}
+
+// Opens the dialog on the settings as they are, lets act work on it, then
+// presses OK; the dialog must close with IDOK.
+void OkAfter(const std::function<void(ui::Driver&)>& act) {
+    ui::TestSession session;
+    session.OnDialog(185, [&](ui::Driver& d) {
+        act(d);
+        d.Click(11);
+    });
+    gui::OptionsDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+}
+
+TEST_F(OptionsDlgTest, EachControlShowsAndStoresItsOwnSetting) {
+    // The account above covers every setting the dialog stores, each once.
+    const std::vector<Setting> mine = AllSettings();
+    const auto fields = gui::OptionsFields();
+    EXPECT_EQ(mine.size(), fields.size());
+    for (const Setting& s : mine) {
+        EXPECT_EQ(std::count_if(fields.begin(), fields.end(),
+                                [&](const gui::OptionsField& f) { return f.member == s.member; }),
+                  1)
+            << s.name;
+    }
+
+    Select("2274");
+    // Each check alone on, and each alone off: shown on its own control, and
+    // OK stores every setting as it was.
+    for (const ShownBy& c : kChecks) {
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(std::string(c.setting.name) + (alone ? " alone on" : " alone off"));
+            DistinctSettings();
+            for (const ShownBy& other : kChecks) {
+                core::Settings.*other.setting.member = (other.control == c.control) == alone;
+            }
+            const std::map<std::string, int32_t> before = Edited();
+            OkAfter([&](ui::Driver& d) { ExpectShown(d.Target(), before); });
+            EXPECT_EQ(Edited(), before);
+        }
+    }
+    // Each check turned on in the dialog: OK stores that setting, no other.
+    for (const ShownBy& c : kChecks) {
+        SCOPED_TRACE(std::string(c.setting.name) + " checked");
+        DistinctSettings();
+        std::map<std::string, int32_t> expected = Edited();
+        expected[c.setting.name] = 1;
+        OkAfter([&](ui::Driver& d) { d.Target().CheckDlgButton(c.control, true); });
+        EXPECT_EQ(Edited(), expected);
+    }
+    // Each value of each mode, shown and stored; then chosen in the dialog.
+    for (const RadiosShown& r : kRadios) {
+        for (size_t v = 0; v < r.radioOfValue.size(); ++v) {
+            SCOPED_TRACE(std::string(r.setting.name) + " = " + std::to_string(v));
+            DistinctSettings();
+            core::Settings.*r.setting.member = static_cast<int32_t>(v);
+            const std::map<std::string, int32_t> before = Edited();
+            OkAfter([&](ui::Driver& d) { ExpectShown(d.Target(), before); });
+            EXPECT_EQ(Edited(), before);
+
+            DistinctSettings();
+            std::map<std::string, int32_t> expected = Edited();
+            expected[r.setting.name] = static_cast<int32_t>(v);
+            OkAfter([&](ui::Driver& d) {
+                const auto [first, last] =
+                    std::minmax_element(r.radioOfValue.begin(), r.radioOfValue.end());
+                d.Target().CheckRadioButton(*first, *last, r.radioOfValue[v]);
+            });
+            EXPECT_EQ(Edited(), expected);
+        }
+    }
+    // Every address typed anew, each to a value of its own, with the ranges
+    // on so that their edits take typing.
+    DistinctSettings();
+    core::Settings.EraseDefMainMemEn = 1;
+    core::Settings.ReadDefMainMemEn = 1;
+    core::Settings.RetainDefinedData = 1;
+    std::map<std::string, int32_t> expected = Edited();
+    const std::pair<const char*, int32_t> typed[] = {
+        {"EraseFlashStart", 0x4000}, {"EraseFlashStop", 0x41FF},  {"ReadStartAddr", 0x5000},
+        {"ReadStopAddr", 0x53FF},    {"RetainDataStart", 0x10C0}, {"RetainDataStop", 0x10DF},
+    };
+    for (const auto& [name, value] : typed) {
+        expected[name] = value;
+    }
+    OkAfter([&](ui::Driver& d) {
+        for (const ShownBy& e : kEdits) {
+            for (const auto& [name, value] : typed) {
+                if (std::string(name) == e.setting.name) {
+                    d.Type(e.control, Hex(value));
+                }
+            }
+        }
+    });
+    EXPECT_EQ(Edited(), expected);
+}
+
 TEST_F(OptionsDlgTest, CaptionsNormalisingAndEnabling) {
     struct Device {
         const char* name;
@@ -233,7 +446,7 @@ TEST_F(OptionsDlgTest, CaptionsNormalisingAndEnabling) {
         core::Settings.ReadStopAddr = 0x2000; // below its start
         core::Settings.EraseFlashStart = 0x50000;
         Select(dev.name);
-        const std::vector<int32_t> before = Edited();
+        const std::map<std::string, int32_t> before = Edited();
         ui::TestSession session;
         session.OnDialog(185, [&](ui::Driver& d) {
             ui::Dialog& w = d.Target();
