@@ -37,6 +37,31 @@ constexpr int kOkButton = 20302;
 
 using ui::ControlKind;
 
+// Every preference the dialog edits, once: the control that shows it and
+// where it is kept, for showing and for storing alike.
+struct CheckPreference {
+    int control;
+    int32_t* value; // checked when 1
+};
+constexpr CheckPreference kCheckPreferences[] = {
+    {kReportHistoryCheck, &core::Settings.ReportHistory},
+    {kBeepOkCheck, &Preferences.BeepOkEnable},
+    {kSpeakerEnableCheck, &Preferences.PCSpeaker},
+    {kSoundEnableCheck, &Preferences.SoundEnable},
+};
+struct TextPreference {
+    int control;
+    std::string* value;
+    size_t maxLength; // 0: any
+};
+constexpr TextPreference kTextPreferences[] = {
+    {kErrorSoundEdit, &Preferences.Sound1FileName, 0},
+    {kOkSoundEdit, &Preferences.Sound2FileName, 0},
+    {kWarningSoundEdit, &Preferences.Sound3FileName, 0},
+    {kPdfReaderEdit, &Startup.PdfReaderName, 0},
+    {kTool1Edit, &core::CodeLoad.TOOL1_filename, kTool1MaxLength},
+};
+
 const char kWaveFilter[] = "Wave Files (*.wav)|*.wav|All Files (*.*)|*.*||";
 // Programs here rarely carry an extension: every file is offered too.
 const char kProgramFilter[] = "Executable (*.exe)|*.exe|All Files (*.*)|*.*||";
@@ -107,16 +132,15 @@ PreferencesDlg::PreferencesDlg() : ui::Dialog(PreferencesTemplate()) {
 }
 
 bool PreferencesDlg::OnInitDialog() {
-    CheckDlgButton(kReportHistoryCheck, core::Settings.ReportHistory == 1);
-    CheckDlgButton(kBeepOkCheck, Preferences.BeepOkEnable == 1);
-    CheckDlgButton(kSpeakerEnableCheck, Preferences.PCSpeaker == 1);
-    CheckDlgButton(kSoundEnableCheck, Preferences.SoundEnable == 1);
-    SetItemText(kErrorSoundEdit, Preferences.Sound1FileName);
-    SetItemText(kOkSoundEdit, Preferences.Sound2FileName);
-    SetItemText(kWarningSoundEdit, Preferences.Sound3FileName);
-    SetItemText(kPdfReaderEdit, Startup.PdfReaderName);
-    SetItemText(kTool1Edit, core::CodeLoad.TOOL1_filename);
-    SetLimitText(kTool1Edit, static_cast<int>(kTool1MaxLength));
+    for (const CheckPreference& c : kCheckPreferences) {
+        CheckDlgButton(c.control, *c.value == 1);
+    }
+    for (const TextPreference& t : kTextPreferences) {
+        SetItemText(t.control, *t.value);
+        if (t.maxLength != 0) {
+            SetLimitText(t.control, static_cast<int>(t.maxLength));
+        }
+    }
     return true;
 }
 
@@ -136,15 +160,13 @@ void PreferencesDlg::Browse(int editId, const char* filter) {
 }
 
 void PreferencesDlg::OnOkButton() {
-    core::Settings.ReportHistory = IsDlgButtonChecked(kReportHistoryCheck);
-    Preferences.BeepOkEnable = IsDlgButtonChecked(kBeepOkCheck);
-    Preferences.PCSpeaker = IsDlgButtonChecked(kSpeakerEnableCheck);
-    Preferences.SoundEnable = IsDlgButtonChecked(kSoundEnableCheck);
-    Preferences.Sound1FileName = GetItemText(kErrorSoundEdit);
-    Preferences.Sound2FileName = GetItemText(kOkSoundEdit);
-    Preferences.Sound3FileName = GetItemText(kWarningSoundEdit);
-    Startup.PdfReaderName = GetItemText(kPdfReaderEdit);
-    core::CodeLoad.TOOL1_filename = GetItemText(kTool1Edit).substr(0, kTool1MaxLength);
+    for (const CheckPreference& c : kCheckPreferences) {
+        *c.value = IsDlgButtonChecked(c.control);
+    }
+    for (const TextPreference& t : kTextPreferences) {
+        const std::string text = GetItemText(t.control);
+        *t.value = t.maxLength != 0 ? text.substr(0, t.maxLength) : text;
+    }
     PreferencesSave();
     EndDialog(ui::IDOK);
 }

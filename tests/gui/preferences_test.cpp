@@ -10,6 +10,9 @@
 #include "platform/sound.h"
 #include "tests/gui/dialogs_fixture.h"
 
+#include <map>
+#include <string>
+
 namespace guitest {
 namespace {
 
@@ -25,6 +28,33 @@ public:
     std::vector<std::string> played;
 };
 
+// Each preference by its name in "prefer.ini", with the control the dialog
+// shows it in (the ids of its template): the tests' own account, apart from
+// the dialog's table.
+struct CheckPreference {
+    const char* name;
+    int control;
+    int32_t* value;
+};
+const CheckPreference kChecks[] = {
+    {"ReportHistory", 20303, &core::Settings.ReportHistory},
+    {"BeepOkEnable", 20304, &gui::Preferences.BeepOkEnable},
+    {"PCSpeaker", 20305, &gui::Preferences.PCSpeaker},
+    {"SoundEnable", 20306, &gui::Preferences.SoundEnable},
+};
+struct TextPreference {
+    const char* name;
+    int control;
+    std::string* value;
+};
+const TextPreference kTexts[] = {
+    {"Sound1FileName", 20308, &gui::Preferences.Sound1FileName},
+    {"Sound2FileName", 20310, &gui::Preferences.Sound2FileName},
+    {"Sound3FileName", 20313, &gui::Preferences.Sound3FileName},
+    {"PDF_ReaderFileName", 20318, &gui::Startup.PdfReaderName},
+    {"TOOL1_filename", 20316, &core::CodeLoad.TOOL1_filename},
+};
+
 class PreferencesTest : public DialogTest {
 protected:
     void SetUp() override {
@@ -37,18 +67,16 @@ protected:
         DialogTest::TearDown();
     }
 
-    // Every preference, for comparing whole sets.
-    static std::vector<std::string> All() {
-        const gui::PreferencesState& p = gui::Preferences;
-        return {std::to_string(core::Settings.ReportHistory),
-                std::to_string(p.BeepOkEnable),
-                std::to_string(p.PCSpeaker),
-                std::to_string(p.SoundEnable),
-                p.Sound1FileName,
-                p.Sound2FileName,
-                p.Sound3FileName,
-                gui::Startup.PdfReaderName,
-                core::CodeLoad.TOOL1_filename};
+    // Every preference by name, for comparing whole sets.
+    static std::map<std::string, std::string> All() {
+        std::map<std::string, std::string> all;
+        for (const CheckPreference& c : kChecks) {
+            all[c.name] = std::to_string(*c.value);
+        }
+        for (const TextPreference& t : kTexts) {
+            all[t.name] = *t.value;
+        }
+        return all;
     }
 
     RecordingSound sound_;
@@ -77,7 +105,7 @@ TEST_F(PreferencesTest, TheDefaultFileAndARoundTripWithBlanksInPaths) {
     gui::Preferences.Sound3FileName = "C:/My Sounds/warn.wav";
     gui::Startup.PdfReaderName = "/usr/bin/pdf viewer";
     core::CodeLoad.TOOL1_filename = "/opt/ti tools/hex430";
-    const std::vector<std::string> saved = All();
+    const std::map<std::string, std::string> saved = All();
     ASSERT_EQ(gui::PreferencesSave(), 1);
     gui::GuiStateReset();
     core::CodeLoad.Reset();
@@ -90,25 +118,30 @@ TEST_F(PreferencesTest, LoadingTakesValuesInRange) {
     struct Case {
         const char* what;
         std::string file; // empty: no file
-        std::vector<std::string> expected;
+        std::map<std::string, std::string> expected;
     };
-    const std::vector<std::string> defaults = {"1", "1", "1", "0", "", "", "", "xdg-open", ""};
-    auto with = [&](size_t index, const std::string& value) {
-        std::vector<std::string> v = defaults;
-        v[index] = value;
+    const std::map<std::string, std::string> defaults = {
+        {"ReportHistory", "1"}, {"BeepOkEnable", "1"},
+        {"PCSpeaker", "1"},     {"SoundEnable", "0"},
+        {"Sound1FileName", ""}, {"Sound2FileName", ""},
+        {"Sound3FileName", ""}, {"PDF_ReaderFileName", "xdg-open"},
+        {"TOOL1_filename", ""}};
+    auto with = [&](const std::string& name, const std::string& value) {
+        std::map<std::string, std::string> v = defaults;
+        v.at(name) = value;
         return v;
     };
     const std::vector<Case> cases = {
-        {"5 becomes 1", "SoundEnable\t\t  5 \r\n", with(3, "1")},
-        {"-2 becomes 0", "PCSpeaker\t\t -2 \r\n", with(2, "0")},
-        {"a token that begins with the key", "BeepOkEnableFlag 0\n", with(1, "0")},
+        {"5 becomes 1", "SoundEnable\t\t  5 \r\n", with("SoundEnable", "1")},
+        {"-2 becomes 0", "PCSpeaker\t\t -2 \r\n", with("PCSpeaker", "0")},
+        {"a token that begins with the key", "BeepOkEnableFlag 0\n", with("BeepOkEnable", "0")},
         {"no value changes nothing", "ReportHistory\r\nSoundEnable\t\t\r\n", defaults},
         {"a text value is the rest of the line", "Sound2FileName \t a b.wav  \r\n",
-         with(5, "a b.wav  ")},
+         with("Sound2FileName", "a b.wav  ")},
         {"leading blanks, LF only, unknown keys", "  TOOL1_filename\t/x/hex430\nOther 1\n",
-         with(8, "/x/hex430")},
+         with("TOOL1_filename", "/x/hex430")},
         {"TOOL1 is cut to 256 characters", "TOOL1_filename\t\t" + std::string(300, 'h') + "\r\n",
-         with(8, std::string(256, 'h'))},
+         with("TOOL1_filename", std::string(256, 'h'))},
         {"no file", "", defaults},
     };
     for (const Case& c : cases) {
@@ -205,15 +238,22 @@ TEST_F(PreferencesTest, TheDialogStoresItsChecksAndTextsOnOkOnly) {
     });
     gui::OnPreferences(); // the main window's menu 221
     EXPECT_EQ(sound_.played, std::vector<std::string>{"wave /snd/bad board.wav"});
-    EXPECT_EQ(All(), (std::vector<std::string>{"0", "1", "1", "1", "/snd/bad board.wav", "",
-                                               "warn.wav", "xdg-open", "/opt/ti/hex430"}));
+    EXPECT_EQ(All(), (std::map<std::string, std::string>{{"ReportHistory", "0"},
+                                                         {"BeepOkEnable", "1"},
+                                                         {"PCSpeaker", "1"},
+                                                         {"SoundEnable", "1"},
+                                                         {"Sound1FileName", "/snd/bad board.wav"},
+                                                         {"Sound2FileName", ""},
+                                                         {"Sound3FileName", "warn.wav"},
+                                                         {"PDF_ReaderFileName", "xdg-open"},
+                                                         {"TOOL1_filename", "/opt/ti/hex430"}}));
     EXPECT_EQ(testsupport::ReadFile(dir_.File("prefer.ini")),
               "ReportHistory\t\t  0 \r\nBeepOkEnable\t\t  1 \r\nPCSpeaker\t\t  1 \r\n"
               "SoundEnable\t\t  1 \r\nSound1FileName\t\t/snd/bad board.wav\r\n"
               "Sound2FileName\t\t\r\nSound3FileName\t\twarn.wav\r\n"
               "PDF_ReaderFileName\txdg-open\r\nTOOL1_filename\t\t/opt/ti/hex430\r\n");
 
-    const std::vector<std::string> before = All();
+    const std::map<std::string, std::string> before = All();
     session.OnDialog(20300, [](ui::Driver& d) {
         d.Click(20305);
         d.Type(20316, "changed");
@@ -222,6 +262,65 @@ TEST_F(PreferencesTest, TheDialogStoresItsChecksAndTextsOnOkOnly) {
     gui::PreferencesDlg dialog;
     EXPECT_EQ(dialog.DoModal(), ui::IDCANCEL);
     EXPECT_EQ(All(), before);
+}
+
+TEST_F(PreferencesTest, EachControlShowsAndStoresItsOwnPreference) {
+    // Texts each of its own; each check alone on, then alone off.
+    auto distinct = [](const std::string& tag) {
+        for (const TextPreference& t : kTexts) {
+            *t.value = "/" + tag + "/" + t.name;
+        }
+    };
+    for (const CheckPreference& c : kChecks) {
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (alone ? " alone on" : " alone off"));
+            distinct("shown");
+            for (const CheckPreference& other : kChecks) {
+                *other.value = (other.control == c.control) == alone ? 1 : 0;
+            }
+            const std::map<std::string, std::string> before = All();
+            ui::TestSession session;
+            session.OnDialog(20300, [&](ui::Driver& d) {
+                ui::Dialog& w = d.Target();
+                for (const CheckPreference& k : kChecks) {
+                    EXPECT_EQ(w.IsDlgButtonChecked(k.control), std::stoi(before.at(k.name)))
+                        << k.name;
+                }
+                for (const TextPreference& t : kTexts) {
+                    EXPECT_EQ(w.GetItemText(t.control), before.at(t.name)) << t.name;
+                }
+                d.Click(20302);
+            });
+            gui::PreferencesDlg dialog;
+            EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+            EXPECT_EQ(All(), before);
+        }
+    }
+    // Each check turned on in the dialog, every text typed anew: OK stores
+    // each where it belongs.
+    for (const CheckPreference& c : kChecks) {
+        SCOPED_TRACE(std::string(c.name) + " checked");
+        distinct("old");
+        for (const CheckPreference& other : kChecks) {
+            *other.value = 0;
+        }
+        std::map<std::string, std::string> expected = All();
+        expected[c.name] = "1";
+        for (const TextPreference& t : kTexts) {
+            expected[t.name] = std::string("/new/") + t.name;
+        }
+        ui::TestSession session;
+        session.OnDialog(20300, [&](ui::Driver& d) {
+            d.Target().CheckDlgButton(c.control, true);
+            for (const TextPreference& t : kTexts) {
+                d.Type(t.control, std::string("/new/") + t.name);
+            }
+            d.Click(20302);
+        });
+        gui::PreferencesDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), ui::IDOK);
+        EXPECT_EQ(All(), expected);
+    }
 }
 
 } // namespace
