@@ -158,52 +158,59 @@ ui::DialogTemplate SerialTemplate() {
 
 } // namespace
 
+namespace {
+
+// The dialog's numbers and the settings they are kept in, once, for the
+// load and the store alike.
+struct KeptNumber {
+    int32_t SerialNumberSettings::*field;
+    int32_t core::SettingsState::*setting;
+};
+constexpr KeptNumber kKeptNumbers[] = {
+    {&SerialNumberSettings::type, &core::SettingsState::SNDispFormatIndex},
+    {&SerialNumberSettings::mode, &core::SettingsState::SNMemFormatIndex},
+    {&SerialNumberSettings::snStart, &core::SettingsState::SNStartAddress},
+    {&SerialNumberSettings::customSize, &core::SettingsState::Custom_SN_size},
+    {&SerialNumberSettings::startingSn, &core::SettingsState::Starting_SN},
+    {&SerialNumberSettings::increment, &core::SettingsState::SN_increment},
+    {&SerialNumberSettings::enable, &core::SettingsState::SerializationEnable},
+    {&SerialNumberSettings::modelEnable, &core::SettingsState::ModelTextEnable},
+    {&SerialNumberSettings::modelSize, &core::SettingsState::ModelTextSize},
+    {&SerialNumberSettings::modelStart, &core::SettingsState::ModelTextStartAddr},
+    {&SerialNumberSettings::barcode, &core::SettingsState::BarCodeReaderEnable},
+    {&SerialNumberSettings::barcodeAutoStart, &core::SettingsState::BarCodeAutoStartEnable},
+    {&SerialNumberSettings::postAmble, &core::SettingsState::PostAmbleIndex},
+    {&SerialNumberSettings::existWarn, &core::SettingsState::SNExistWarnEn},
+    {&SerialNumberSettings::removeCode, &core::SettingsState::RemoveCodefromSNlocationEn},
+};
+
+} // namespace
+
 SerialNumberSettings SerialNumberSettings::FromSettings() {
     const core::SettingsState& s = core::Settings;
     SerialNumberSettings v;
-    v.type = std::clamp(s.SNDispFormatIndex, 0, 7);
-    v.mode = std::clamp(s.SNMemFormatIndex, 0, 4);
-    v.snStart = s.SNStartAddress;
-    v.customSize = s.Custom_SN_size;
-    v.startingSn = s.Starting_SN;
-    v.increment = s.SN_increment;
-    v.enable = s.SerializationEnable;
-    v.modelEnable = s.ModelTextEnable;
-    v.modelSize = s.ModelTextSize;
-    v.modelStart = s.ModelTextStartAddr;
+    for (const KeptNumber& k : kKeptNumbers) {
+        v.*k.field = s.*k.setting;
+    }
+    v.type = std::clamp(v.type, 0, 7);
+    v.mode = std::clamp(v.mode, 0, 4);
+    v.postAmble = std::clamp(v.postAmble, 0, kTerminatorRows - 1);
     v.modelMode = SerialNumber.ModelTextMode == 1 ? 1 : 0;
     core::BytesToText(v.modelMode, core::kModelTextBytesMax, core::SerialData.ModelTextBytes,
                       v.modelText);
     v.path = s.SNFilePathAndName.substr(0, 256);
-    v.barcode = s.BarCodeReaderEnable;
-    v.barcodeAutoStart = s.BarCodeAutoStartEnable;
-    v.postAmble = std::clamp(s.PostAmbleIndex, 0, kTerminatorRows - 1);
-    v.existWarn = s.SNExistWarnEn;
-    v.removeCode = s.RemoveCodefromSNlocationEn;
     return v;
 }
 
 void SerialNumberSettings::ToSettings() const {
     core::SettingsState& s = core::Settings;
-    s.SNDispFormatIndex = type;
-    s.SNMemFormatIndex = mode;
-    s.SNStartAddress = snStart;
-    s.Custom_SN_size = customSize;
-    s.Starting_SN = startingSn;
-    s.SN_increment = increment;
-    s.SerializationEnable = enable;
-    s.ModelTextEnable = modelEnable;
-    s.ModelTextSize = modelSize;
-    s.ModelTextStartAddr = modelStart;
+    for (const KeptNumber& k : kKeptNumbers) {
+        s.*k.setting = this->*k.field;
+    }
     SerialNumber.ModelTextMode = modelMode;
     core::BytesFromText(modelMode, core::kModelTextBytesMax, modelText,
                         core::SerialData.ModelTextBytes);
     s.SNFilePathAndName = path.substr(0, 256);
-    s.BarCodeReaderEnable = barcode;
-    s.BarCodeAutoStartEnable = barcodeAutoStart;
-    s.PostAmbleIndex = postAmble;
-    s.SNExistWarnEn = existWarn;
-    s.RemoveCodefromSNlocationEn = removeCode;
 }
 
 int32_t SerialNumberSettings::UsedSize() const {

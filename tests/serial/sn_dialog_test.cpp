@@ -12,6 +12,10 @@
 #include "ui/test_session.h"
 #include "ui/transcript.h"
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace sn_test {
 namespace {
 
@@ -170,6 +174,80 @@ TEST_F(SnDialogTest, SerialDlgUsedSizesNormalisingEnablingAndOk) {
     EXPECT_EQ(core::Settings.BarCodeReaderEnable, 1);
     EXPECT_EQ(core::Settings.BarCodeAutoStartEnable, 1);
     EXPECT_EQ(core::Settings.PostAmbleIndex, 3);
+}
+
+// Every setting the dialog keeps, by name: OK stores each as it was, with
+// every number its own value and the switches in a pattern and then in its
+// complement (serialization itself on throughout, so that every check runs).
+TEST_F(SnDialogTest, SerialDlgOkKeepsEverySettingAsItWas) {
+    using S = core::SettingsState;
+    const struct {
+        const char* name;
+        int32_t S::*setting;
+        int32_t value; // a switch: its value in the first round
+    } settings[] = {
+        {"SNDispFormatIndex", &S::SNDispFormatIndex, 3},
+        {"SNMemFormatIndex", &S::SNMemFormatIndex, 1},
+        {"SNStartAddress", &S::SNStartAddress, 0x2000},
+        {"Custom_SN_size", &S::Custom_SN_size, 8},
+        {"Starting_SN", &S::Starting_SN, 4321},
+        {"SN_increment", &S::SN_increment, 7},
+        {"SerializationEnable", &S::SerializationEnable, 1},
+        {"ModelTextSize", &S::ModelTextSize, 4},
+        {"ModelTextStartAddr", &S::ModelTextStartAddr, 0x3000},
+        {"PostAmbleIndex", &S::PostAmbleIndex, 2},
+        {"ModelTextEnable", &S::ModelTextEnable, 1},
+        {"BarCodeReaderEnable", &S::BarCodeReaderEnable, 0},
+        {"BarCodeAutoStartEnable", &S::BarCodeAutoStartEnable, 1},
+        {"SNExistWarnEn", &S::SNExistWarnEn, 0},
+        {"RemoveCodefromSNlocationEn", &S::RemoveCodefromSNlocationEn, 1},
+    };
+    const std::set<std::string> switches = {"ModelTextEnable", "BarCodeReaderEnable",
+                                            "BarCodeAutoStartEnable", "SNExistWarnEn",
+                                            "RemoveCodefromSNlocationEn"};
+    for (const bool complement : {false, true}) {
+        SCOPED_TRACE(complement ? "switches flipped" : "switches as listed");
+        std::map<std::string, int32_t> before;
+        for (const auto& c : settings) {
+            const bool flip = complement && switches.count(c.name) == 1;
+            core::Settings.*c.setting = flip ? 1 - c.value : c.value;
+            before[c.name] = core::Settings.*c.setting;
+        }
+        core::Settings.SNFilePathAndName = History();
+        ui::TestSession s;
+        s.OnDialog(gui::IDD_SERIAL, [&](ui::Driver& d) {
+            // Each shown on its own control.
+            ui::Dialog& t = d.Target();
+            const std::pair<int, const char*> checks[] = {
+                {1052, "SerializationEnable"}, {1053, "ModelTextEnable"},
+                {1054, "BarCodeReaderEnable"}, {1055, "BarCodeAutoStartEnable"},
+                {1056, "SNExistWarnEn"},       {1269, "RemoveCodefromSNlocationEn"},
+            };
+            for (const auto& [id, name] : checks) {
+                EXPECT_EQ(t.IsDlgButtonChecked(id) != 0, before.at(name) == 1) << name;
+            }
+            EXPECT_TRUE(t.IsDlgButtonChecked(1060)); // type 3: "1234(5)"
+            EXPECT_TRUE(t.IsDlgButtonChecked(1062)); // mode 1: BCD
+            const std::pair<int, const char*> edits[] = {
+                {1064, "0x2000"}, {1077, "8"},  {1072, "      4321"},
+                {1078, " 7"},     {1066, " 4"}, {1067, "0x3000"},
+            };
+            for (const auto& [id, text] : edits) {
+                EXPECT_EQ(t.GetItemText(id), text) << id;
+            }
+            EXPECT_EQ(t.GetCurSel(1155), 2);
+            d.Click(1071);
+        });
+        gui::SerialDlg dlg;
+        EXPECT_EQ(dlg.DoModal(), ui::IDOK);
+        EXPECT_TRUE(s.Boxes().Transcript().empty());
+        std::map<std::string, int32_t> after;
+        for (const auto& c : settings) {
+            after[c.name] = core::Settings.*c.setting;
+        }
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(core::Settings.SNFilePathAndName, History());
+    }
 }
 
 TEST_F(SnDialogTest, SerialDlgCancelChangesNothing) {
