@@ -97,20 +97,20 @@ SavePrjOptionDlg::SavePrjOptionDlg()
             EnableByChoice();
         });
     }
-    const struct {
-        int id;
-        std::string* value;
-        size_t limit;
-    } edits[] = {
-        {IDC_PRJ_PASSWORD1, &password1_, kProjectPasswordMax},
-        {IDC_PRJ_PASSWORD2, &password2_, kProjectPasswordMax},
-        {IDC_PRJ_PC_CODE, &pcCode_, kProjectPcCodeLength},
-        {IDC_PRJ_UNLOCK1, &unlock1_, kProjectPasswordMax},
-        {IDC_PRJ_UNLOCK2, &unlock2_, kProjectPasswordMax},
-    };
-    for (const auto& e : edits) {
-        Map(ui::EN_CHANGE, e.id, [this, e] { TakeEdit(e.id, *e.value, e.limit); });
+    for (const TextField& e : TextFields()) {
+        Map(ui::EN_CHANGE, e.id, [this, e] { TakeEdit(e.id, this->*e.value, e.limit); });
     }
+}
+
+std::span<const SavePrjOptionDlg::TextField> SavePrjOptionDlg::TextFields() {
+    static constexpr TextField kFields[] = {
+        {IDC_PRJ_PASSWORD1, &SavePrjOptionDlg::password1_, kProjectPasswordMax},
+        {IDC_PRJ_PASSWORD2, &SavePrjOptionDlg::password2_, kProjectPasswordMax},
+        {IDC_PRJ_PC_CODE, &SavePrjOptionDlg::pcCode_, kProjectPcCodeLength},
+        {IDC_PRJ_UNLOCK1, &SavePrjOptionDlg::unlock1_, kProjectPasswordMax},
+        {IDC_PRJ_UNLOCK2, &SavePrjOptionDlg::unlock2_, kProjectPasswordMax},
+    };
+    return kFields;
 }
 
 bool SavePrjOptionDlg::OnInitDialog() {
@@ -124,16 +124,10 @@ bool SavePrjOptionDlg::OnInitDialog() {
     for (const OptionCheck& c : kOptionChecks) {
         CheckDlgButton(c.id, (options_ & c.bit) ? 1 : 0);
     }
-    SetLimitText(IDC_PRJ_PASSWORD1, static_cast<int>(kProjectPasswordMax));
-    SetLimitText(IDC_PRJ_PASSWORD2, static_cast<int>(kProjectPasswordMax));
-    SetLimitText(IDC_PRJ_PC_CODE, static_cast<int>(kProjectPcCodeLength));
-    SetLimitText(IDC_PRJ_UNLOCK1, static_cast<int>(kProjectPasswordMax));
-    SetLimitText(IDC_PRJ_UNLOCK2, static_cast<int>(kProjectPasswordMax));
-    SetItemText(IDC_PRJ_PASSWORD1, password1_);
-    SetItemText(IDC_PRJ_PASSWORD2, password2_);
-    SetItemText(IDC_PRJ_PC_CODE, pcCode_);
-    SetItemText(IDC_PRJ_UNLOCK1, unlock1_);
-    SetItemText(IDC_PRJ_UNLOCK2, unlock2_);
+    for (const TextField& e : TextFields()) {
+        SetLimitText(e.id, static_cast<int>(e.limit));
+        SetItemText(e.id, this->*e.value);
+    }
     EnableByChoice();
     return true;
 }

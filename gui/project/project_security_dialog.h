@@ -5,6 +5,7 @@
 #include "ui/dialog.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace gui {
@@ -34,6 +35,15 @@ protected:
 private:
     void EnableByChoice();
     void TakeEdit(int id, std::string& value, size_t limit);
+
+    // The texts the dialog edits: each edit, the text it shows and takes,
+    // and the longest it takes, once for showing and taking alike.
+    struct TextField {
+        int id;
+        std::string SavePrjOptionDlg::*value;
+        size_t limit;
+    };
+    static std::span<const TextField> TextFields();
 
     int32_t mode_;
     int32_t options_;
