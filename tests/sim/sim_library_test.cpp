@@ -280,46 +280,69 @@ TEST_F(SimLibraryTest, UsbListIsASnapshotOfTheAdapters) {
     EXPECT_EQ(Error(), 3);
 }
 
+// How each entry of the debug API is called on a connected F149, under the
+// entry's own name: the list of entries below is the one list
+// (core/debug_entries.def), so an entry added there fails to compile here
+// until it is given its call, or the reason it has no fault to report.
+namespace entry_calls {
+
+struct EntryCall {
+    int32_t (*call)() = nullptr;
+    void (*before)() = [] {}; // what the call needs beyond the connected F149
+    const char* noFault = nullptr;
+};
+
+char buffer[80];
+int32_t value;
+char* name;
+
+const EntryCall Initialize{[] { return Sim_Initialize("TIUSB", &value); },
+                           [] { ASSERT_EQ(Sim_Close(0), 0); }}; // so that it opens anew
+const EntryCall Close{[] { return Sim_Close(0); }};
+const EntryCall Identify{[] { return Sim_Identify(buffer, 80, 0); }};
+const EntryCall Configure{[] { return Sim_Configure(10, 0); }};
+const EntryCall VCC{[] { return Sim_VCC(3000); }};
+const EntryCall Reset{[] { return Sim_Reset(7, 0, 0); }};
+const EntryCall Erase{[] { return Sim_Erase(0, 0xF000, 2); }};
+const EntryCall Memory{[] { return Sim_Memory(0xF000, buffer, 2, 1); }};
+const EntryCall Secure{[] { return Sim_Secure(); }};
+const EntryCall Error_Number{nullptr, [] {}, "it reads the last error, its own is none"};
+const EntryCall Error_String{nullptr, [] {}, "it names an error, its own is none"};
+const EntryCall VerifyMem{[] { return Sim_VerifyMem(0xF000, 2, buffer); },
+                          [] { ASSERT_EQ(Sim_Memory(0xF000, buffer, 2, 1), 0); }};
+const EntryCall EraseCheck{[] { return Sim_EraseCheck(0xF000, 2); }};
+const EntryCall GetNameOfUsbIf{[] { return Sim_GetNameOfUsbIf(0, &name, &value); },
+                               [] { ASSERT_EQ(Sim_GetNumberOfUsbIfs(&value), 0); }};
+const EntryCall GetNumberOfUsbIfs{[] { return Sim_GetNumberOfUsbIfs(&value); }};
+const EntryCall FET_GetFwVersion{[] { return Sim_FET_GetFwVersion(&value); }};
+const EntryCall FET_FwUpdate{[] { return Sim_FET_FwUpdate(nullptr, nullptr, nullptr); }};
+const EntryCall RegisterAccess{[] { return Sim_RegisterAccess(&value, 4, 1); }};
+const EntryCall RunCpu{[] { return Sim_RunCpu(1, 0); }};
+const EntryCall CpuState{[] { return Sim_CpuState(&value, 1, nullptr); }};
+const EntryCall ReadSupply{[] { return Sim_ReadSupply(&value); }};
+
+} // namespace entry_calls
+
 TEST_F(SimLibraryTest, AnInjectedFaultFailsEveryEntryThatCanFailExactlyOnce) {
     // Each call succeeds on a connected F149 unless its entry was told to fail.
-    struct Case {
-        const char* entry;
-        int32_t (*call)();
+    const std::pair<const char*, entry_calls::EntryCall> entries[] = {
+#define QUILL_DEBUG_ENTRY(result, name, parameters, arguments, uses)                               \
+    {"MSP430_" #name, entry_calls::name},
+#include "core/debug_entries.def"
     };
-    static char buffer[80];
-    static int32_t value;
-    static char* name;
-    const Case cases[] = {
-        {"MSP430_Identify", [] { return Sim_Identify(buffer, 80, 0); }},
-        {"MSP430_Configure", [] { return Sim_Configure(10, 0); }},
-        {"MSP430_VCC", [] { return Sim_VCC(3000); }},
-        {"MSP430_Reset", [] { return Sim_Reset(7, 0, 0); }},
-        {"MSP430_Erase", [] { return Sim_Erase(0, 0xF000, 2); }},
-        {"MSP430_Memory", [] { return Sim_Memory(0xF000, buffer, 2, 1); }},
-        {"MSP430_VerifyMem", [] { return Sim_VerifyMem(0xF000, 2, buffer); }},
-        {"MSP430_EraseCheck", [] { return Sim_EraseCheck(0xF000, 2); }},
-        {"MSP430_GetNumberOfUsbIfs", [] { return Sim_GetNumberOfUsbIfs(&value); }},
-        {"MSP430_GetNameOfUsbIf", [] { return Sim_GetNameOfUsbIf(0, &name, &value); }},
-        {"MSP430_FET_GetFwVersion", [] { return Sim_FET_GetFwVersion(&value); }},
-        {"MSP430_FET_FwUpdate", [] { return Sim_FET_FwUpdate(nullptr, nullptr, nullptr); }},
-        {"MSP430_RegisterAccess", [] { return Sim_RegisterAccess(&value, 4, 1); }},
-        {"MSP430_RunCpu", [] { return Sim_RunCpu(1, 0); }},
-        {"MSP430_CpuState", [] { return Sim_CpuState(&value, 1, nullptr); }},
-        {"MSP430_ReadSupply", [] { return Sim_ReadSupply(&value); }},
-        {"MSP430_Secure", [] { return Sim_Secure(); }},
-        {"MSP430_Close", [] { return Sim_Close(0); }},
-        // After the close, so that it opens anew.
-        {"MSP430_Initialize", [] { return Sim_Initialize("TIUSB", &value); }},
-    };
-    Connect("149");
-    ASSERT_EQ(Sim_Memory(0xF000, buffer, 2, 1), 0); // the buffer VerifyMem compares with
-    ASSERT_EQ(Sim_GetNumberOfUsbIfs(&value), 0);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        sim::Sim().FailOperation(c.entry, 35, 1);
+    for (const auto& [entry, c] : entries) {
+        SCOPED_TRACE(entry);
+        if (c.call == nullptr) {
+            EXPECT_NE(c.noFault, nullptr) << "an entry without a call needs its reason";
+            continue;
+        }
+        Connect("149");
+        c.before();
+        sim::Sim().FailOperation(entry, 35, 1);
         EXPECT_EQ(c.call(), -1);
         EXPECT_EQ(Error(), 35);
         EXPECT_EQ(c.call(), 0) << "the fault is used up";
+        Sim_Close(0);
     }
 }
 
