@@ -11,31 +11,7 @@ check=$1
 config=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() { # expect pass|fail WHAT -- command...
-    local want=$1 what=$2
-    shift 3
-    local out status
-    out=$("$@" 2>&1)
-    status=$?
-    if { [ "$want" = pass ] && [ $status -ne 0 ]; } || { [ "$want" = fail ] && [ $status -eq 0 ]; }; then
-        echo "FAILED: $what: expected $want, got status $status"
-        printf '%s\n' "$out" | sed 's/^/    /'
-        failures=$((failures + 1))
-    else
-        echo "ok: $what ($want)"
-    fi
-    LAST_OUT=$out
-}
-
-says() { # says TEXT: the last check's output holds TEXT
-    if ! printf '%s\n' "$LAST_OUT" | grep -Fq -- "$1"; then
-        echo "FAILED: the output does not say '$1':"
-        printf '%s\n' "$LAST_OUT" | sed 's/^/    /'
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/expect.sh"
 
 # A tree of one formatted source, tracked by git.
 tree=$work/tree
@@ -138,4 +114,4 @@ printf '[]\n' >"$work/empty.json"
 expect fail "compile commands that list nothing" -- "$check" "$tree" "$work/empty.json"
 says "lists no source"
 
-[ $failures -eq 0 ]
+finish

@@ -10,20 +10,7 @@ set -uo pipefail
 check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() { # expect pass|fail WHAT LAYERS ROOT
-    local status
-    LAST_OUT=$(python3 "$check" "$3" "$4" 2>&1)
-    status=$?
-    if { [ "$1" = pass ] && [ $status -ne 0 ]; } || { [ "$1" = fail ] && [ $status -eq 0 ]; }; then
-        echo "FAILED: $2: expected $1, got status $status"
-        printf '%s\n' "$LAST_OUT" | sed 's/^/    /'
-        failures=$((failures + 1))
-    else
-        echo "ok: $2 ($1)"
-    fi
-}
+source "$(dirname "$0")/expect.sh"
 
 names() { # names TEXT...: the last output's include lines are exactly these
     local want got
@@ -62,27 +49,27 @@ target side side
 source $root/side/d.cpp
 LAYERS
 
-expect pass "includes down the dependencies, through a link expression" "$layers" "$root"
+expect pass "includes down the dependencies, through a link expression" -- python3 "$check" "$layers" "$root"
 
 cp "$root/low/a.cpp" "$work/a.cpp"
 printf '#include "high/c.h"\n' >>"$root/low/a.cpp"
-expect fail "an upward include" "$layers" "$root"
+expect fail "an upward include" -- python3 "$check" "$layers" "$root"
 names low/a.cpp:2
 cp "$work/a.cpp" "$root/low/a.cpp"
 
 cp "$root/mid/only.h" "$work/only.h"
 printf '#include "side/d.h"\n' >>"$root/mid/only.h"
-expect fail "a header without a source includes beside its layer" "$layers" "$root"
+expect fail "a header without a source includes beside its layer" -- python3 "$check" "$layers" "$root"
 cp "$work/only.h" "$root/mid/only.h"
 
 printf '#include "high/c.h"\n' >>"$root/side/d.h"
-expect fail "a header includes a target its source's target does not depend on" "$layers" "$root"
+expect fail "a header includes a target its source's target does not depend on" -- python3 "$check" "$layers" "$root"
 printf '#pragma once\n' >"$root/side/d.h"
 
 # A subfolder no target names is its folder's.
 mkdir -p "$root/low/deep"
 printf '#pragma once\n#include "high/c.h"\n' >"$root/low/deep/e.h"
-expect fail "an upward include in a subfolder" "$layers" "$root"
+expect fail "an upward include in a subfolder" -- python3 "$check" "$layers" "$root"
 names low/deep/e.h:2
 printf '#pragma once\n#include "low/a.h"\n' >"$root/low/deep/e.h"
 
@@ -94,12 +81,12 @@ cp "$root/high/c.cpp" "$work/c.cpp"
 for way in '../low/a.h' '../high/../low/a.h' 'deep/e.h' 'tests/support/temp.h'; do
     cp "$root/low/a.cpp" "$work/a.cpp"
     printf '#include "%s"\n' "$way" >>"$root/low/a.cpp"
-    expect fail "low includes \"$way\"" "$layers" "$root"
+    expect fail "low includes \"$way\"" -- python3 "$check" "$layers" "$root"
     names low/a.cpp:2
     cp "$work/a.cpp" "$root/low/a.cpp"
 done
 printf '#include "../mid/b.h"\n' >>"$root/high/c.cpp"
-expect fail "a climb to a target the includer depends on" "$layers" "$root"
+expect fail "a climb to a target the includer depends on" -- python3 "$check" "$layers" "$root"
 names high/c.cpp:6
 cp "$work/c.cpp" "$root/high/c.cpp"
 
@@ -110,10 +97,10 @@ for i in 1 2 3 4 5 6; do
     printf '#include "mid/b.h"\n#include "low/a.h"\n' >"$root/high/more$i.cpp"
     sed -i "/^target high high\$/a source $root/high/more$i.cpp" "$layered"
 done
-expect pass "many includes down the layers" "$layered" "$root"
+expect pass "many includes down the layers" -- python3 "$check" "$layered" "$root"
 cycle=$work/cycle.txt
 sed 's/^target low low$/target low low\nlink high/' "$layered" >"$cycle"
-expect fail "low links high: a cycle, without an include of it" "$cycle" "$root"
+expect fail "low links high: a cycle, without an include of it" -- python3 "$check" "$cycle" "$root"
 names
 if ! printf '%s\n' "$LAST_OUT" | grep -q '^  low links high, .*low -> high -> mid -> low'; then
     echo "FAILED: the cycle is not named"
@@ -122,20 +109,20 @@ if ! printf '%s\n' "$LAST_OUT" | grep -q '^  low links high, .*low -> high -> mi
 fi
 cp "$root/low/a.cpp" "$work/a.cpp"
 printf '#include "high/c.h"\n' >>"$root/low/a.cpp"
-expect fail "low links high and includes it" "$cycle" "$root"
+expect fail "low links high and includes it" -- python3 "$check" "$cycle" "$root"
 names low/a.cpp:2
 cp "$work/a.cpp" "$root/low/a.cpp"
 rm "$root"/high/more*.cpp
 
 : >"$work/empty.txt"
-expect fail "no targets" "$work/empty.txt" "$root"
-expect fail "no layers file" "$work/missing.txt" "$root"
+expect fail "no targets" -- python3 "$check" "$work/empty.txt" "$root"
+expect fail "no layers file" -- python3 "$check" "$work/missing.txt" "$root"
 
 chmod 000 "$root/mid/b.cpp"
 if [ ! -r "$root/mid/b.cpp" ]; then
-    expect fail "an unreadable source" "$layers" "$root"
+    expect fail "an unreadable source" -- python3 "$check" "$layers" "$root"
 fi
 chmod 644 "$root/mid/b.cpp"
 
-expect pass "the tree as it was" "$layers" "$root"
-[ $failures -eq 0 ]
+expect pass "the tree as it was" -- python3 "$check" "$layers" "$root"
+finish

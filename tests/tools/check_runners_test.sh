@@ -8,31 +8,7 @@ suites=$1
 fuzzers=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-LAST_OUT=
-
-expect() { # expect pass|fail WHAT -- command...
-    local want=$1 what=$2
-    shift 3
-    local status
-    LAST_OUT=$("$@" 2>&1)
-    status=$?
-    if { [ "$want" = pass ] && [ $status -ne 0 ]; } || { [ "$want" = fail ] && [ $status -eq 0 ]; }; then
-        echo "FAILED: $what: expected $want, got status $status"
-        printf '%s\n' "$LAST_OUT" | sed 's/^/    /'
-        failures=$((failures + 1))
-    else
-        echo "ok: $what ($want)"
-    fi
-}
-
-says() { # says TEXT: the last run's output holds TEXT
-    if ! printf '%s\n' "$LAST_OUT" | grep -Fq -- "$1"; then
-        echo "FAILED: the output does not say '$1':"
-        printf '%s\n' "$LAST_OUT" | sed 's/^/    /'
-        failures=$((failures + 1))
-    fi
-}
+source "$(dirname "$0")/expect.sh"
 
 # Suites: CTest files written by hand, as the build writes them.
 tree=$work/suites
@@ -76,4 +52,4 @@ printf 'fuzz_quiet -max_len=7\nfuzz_gone\n' >"$fuzz/fuzzers.txt"
 expect fail "a listed fuzzer that was not built" -- "$fuzzers" "$fuzz"
 says "fuzz fuzz_gone: listed but not built"
 
-[ $failures -eq 0 ]
+finish
