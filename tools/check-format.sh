@@ -51,10 +51,27 @@ if ! git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     echo "format: $root is no git checkout: its sources cannot be told from build output"
     exit 1
 fi
-list=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c') || {
+list=$(git ls-files --cached -- '*.cpp' '*.h' '*.c') &&
+    others=$(git ls-files --others --exclude-standard) || {
     echo "format: git cannot list the sources of $root"
     exit 1
 }
+# Files not yet added, but none of a build tree git was not told to ignore
+# (CMake writes sources of its own there).
+builds=$(printf '%s\n' "$others" | sed -n 's|/*CMakeCache\.txt$||p')
+while IFS= read -r f; do
+    case $f in *.cpp | *.h | *.c) ;; *) continue ;; esac
+    skip=0
+    if [ -n "$builds" ]; then
+        while IFS= read -r b; do
+            if [ "${f#"$b"/}" != "$f" ]; then
+                skip=1
+                break
+            fi
+        done <<<"$builds"
+    fi
+    [ $skip -eq 1 ] || list=$(printf '%s\n%s' "$list" "$f")
+done <<<"$others"
 if [ -n "$commands" ]; then
     compiled=$(python3 - "$commands" "$root" <<'PY'
 import json, os, sys

@@ -88,6 +88,13 @@ printf 'int g(int a){return a;}\n' >"$tree/new.cpp"
 expect fail "an unformatted file not yet added to git" -- "$check" "$tree"
 rm "$tree/new.cpp"
 
+# A build tree git was not told to ignore, with CMake's own sources.
+mkdir -p "$tree/out/CMakeFiles"
+: >"$tree/out/CMakeCache.txt"
+printf 'int main(){return 0;}\n' >"$tree/out/CMakeFiles/CompilerId.cpp"
+expect pass "the sources of a build tree git does not ignore" -- "$check" "$tree"
+rm -r "$tree/out"
+
 # A build that compiles a source git ignores, and one it writes itself.
 mkdir -p "$tree/ignored" "$tree/build"
 printf 'ignored/\nbuild/\n' >"$tree/.gitignore"
