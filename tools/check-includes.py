@@ -200,7 +200,7 @@ def main():
     # Every source of every product folder, with the includes that name a
     # file of the tree.
     problems = []
-    includes = []  # (rel, line, include as written, file it reaches)
+    includes = []  # (including file, line, file it reaches)
     checked = 0
     tops = [f for f in product if not any(f.startswith(p + "/") for p in product)]
     for top in sorted(tops):
