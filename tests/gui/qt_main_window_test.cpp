@@ -17,8 +17,10 @@
 #include "gui/code_file_actions.h"
 #include "gui/command_line.h"
 #include "gui/gui_state.h"
+#include "gui/main_controls.h"
 #include "gui/main_dialog.h"
 #include "gui/procedure_frame.h"
+#include "gui/serial_number.h"
 #include "gui/startup_view.h"
 #include "gui/status_lamps.h"
 #include "platform/services.h"
@@ -479,6 +481,44 @@ TEST_F(QtMainWindowTest, AFileChangeAfterAPassAndNewSetupShowWhatIsSetNow) {
                                                         "RAM -  2048 bytes;      FLASH - 60 kB;"}));
     for (const std::string& p : problems) {
         ADD_FAILURE() << p;
+    }
+}
+
+// While AUTO PROGRAM runs the serial-number label reads "Coming SN:" whole
+// (the window as a run leaves it once the board's number is recorded), and
+// every text of the window fits its control: at the normal and at a one and
+// a half times bigger font. Both pictured.
+TEST_F(QtMainWindowTest, TheComingSerialNumberLabelFitsWhole) {
+    for (const double points : {9.0, 13.5}) {
+        SCOPED_TRACE(points);
+        ui::SetFontPointSize(points);
+        ui::TestSession session;
+        std::string label;
+        std::vector<std::string> problems;
+        session.OnDialog(107, [&](ui::Driver& d) {
+            gui::Frame.FirmwareUpdateOffer = 0;
+            core::Settings.SerializationEnable = 1;
+            gui::MainDialogRefresh();
+            gui::Frame.AutoProgramActive = 1;
+            gui::SerialNumberDisplayUpdate(1);
+            label = d.Target().GetItemText(1107);
+            problems = ui::qt::GeometryProblems(d.Target());
+            EXPECT_TRUE(ui::qt::SaveScreenshot(
+                d.Target(), kShots + (points > 9.0 ? "main-window-coming-sn-large-font.png"
+                                                   : "main-window-coming-sn.png")));
+            gui::Frame.AutoProgramActive = 0;
+            d.Close();
+        });
+        gui::MainDialog dialog;
+        dialog.DoModal();
+        EXPECT_EQ(label, "Coming SN:");
+        for (const std::string& p : problems) {
+            ADD_FAILURE() << p;
+        }
+        core::CoreStateReset();
+        gui::GuiStateReset();
+        gui::ArtworkRegister();
+        gui::CommandLine.CommandLineText = "-nf";
     }
 }
 
