@@ -466,17 +466,22 @@ namespace guitest {
 namespace {
 
 // A viewer button whose viewer cannot start, or fails at once, tells the
-// operator where the file was written; a viewer that starts says nothing.
+// operator what became of the viewer and where the file was written; a
+// viewer that starts says nothing.
 TEST_F(ActionsTest, AViewerThatDoesNotStartLeavesTheFilesPathInABox) {
     struct Case {
         const char* name;
         std::vector<std::string> viewer;
-        bool box;
+        const char* what; // nullptr: no box
     };
     const Case cases[] = {
-        {"no such viewer", {"/no/such/viewer"}, true},
-        {"fails at once", {"/bin/sh", "-c", "exit 3", "sh"}, true},
-        {"starts", {"/bin/sh", "-c", "exit 0", "sh"}, false},
+        {"no such viewer",
+         {"/no/such/viewer"},
+         "the viewer (/no/such/viewer) could not be started."},
+        {"fails at once",
+         {"/bin/sh", "-c", "exit 3", "sh"},
+         "the viewer (/bin/sh) started but ended with an error."},
+        {"starts", {"/bin/sh", "-c", "exit 0", "sh"}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,22 +494,25 @@ TEST_F(ActionsTest, AViewerThatDoesNotStartLeavesTheFilesPathInABox) {
             ASSERT_EQ(LoadTiTxt(0x1100, 0x20), 1);
             d.Menu(180);
         });
-        const std::string line =
-            "box [Information] \"The file could not be shown: no viewer (xdg-open) "
-            "could be started.\\r\\n\\r\\nIt was written to:\\r\\n" +
-            dir_.File("MemView.txt") + "\" flags 0x40";
-        EXPECT_EQ(ui::TranscriptHas(line), c.box) << ui::TranscriptText();
+        if (c.what != nullptr) {
+            const std::string line =
+                "box [Information] \"The file could not be shown: " + std::string(c.what) +
+                "\\r\\n\\r\\nIt was written to:\\r\\n" + dir_.File("MemView.txt") + "\" flags 0x40";
+            EXPECT_TRUE(ui::TranscriptHas(line)) << ui::TranscriptText();
+        } else {
+            EXPECT_FALSE(ui::TranscriptHas("box [Information]")) << ui::TranscriptText();
+        }
         platform::SetTextViewer({});
         ResetBetweenCases();
     }
 }
 
 // A viewer still running after its first second and failing later (one
-// that tried program after program) is told at a tick of the main window's
-// timer (the first once the viewer dialog is closed), once, with the
-// written file's path: the code viewer's
-// "Convert to TI format", the flash viewer's "TI hex (*.txt)" and "INTEL
-// (*.hex)".
+// that tried program after program) is told while the viewer dialog it was
+// started from is still open (the main window's timer waits until that
+// dialog closes), once, as a viewer that started and then failed, with the
+// written file's path: the code viewer's "Convert to TI format", the flash
+// viewer's "TI hex (*.txt)" and "INTEL (*.hex)".
 TEST_F(ActionsTest, AViewerThatFailsLaterStillLeavesTheFilesPathInABox) {
     class LateFailingViewer final : public testsupport::RecordingLauncher {
     public:
@@ -528,15 +536,19 @@ TEST_F(ActionsTest, AViewerThatFailsLaterStillLeavesTheFilesPathInABox) {
         Config();
         LateFailingViewer launcher;
         platform::SetProcessLauncher(&launcher);
-        const std::string box = "box [Information] \"The file could not be shown: no viewer "
-                                "(xdg-open) could be started.\\r\\n\\r\\nIt was written to:\\r\\n" +
-                                dir_.File(c.file) + "\" flags 0x40";
+        const std::string box =
+            "box [Information] \"The file could not be shown: the viewer (xdg-open) started but "
+            "ended with an error.\\r\\n\\r\\nIt was written to:\\r\\n" +
+            dir_.File(c.file) + "\" flags 0x40";
         bool boxAtOnce = true;
+        bool boxWhileOpen = false;
         session().OnDialog(c.dialog, [&](ui::Driver& v) {
             v.Click(c.button);
             boxAtOnce = ui::TranscriptHas(box);
             ASSERT_FALSE(launcher.started.empty());
             launcher.failing = {launcher.started.back()};
+            v.Advance(500);
+            boxWhileOpen = ui::TranscriptHas(box);
         });
         Run([&](ui::Driver& d) {
             Device("149");
@@ -550,6 +562,7 @@ TEST_F(ActionsTest, AViewerThatFailsLaterStillLeavesTheFilesPathInABox) {
             d.Advance(1500);
         });
         EXPECT_FALSE(boxAtOnce);
+        EXPECT_TRUE(boxWhileOpen) << ui::TranscriptText();
         EXPECT_EQ(LinesWith({box}).size(), 1u) << ui::TranscriptText();
         EXPECT_TRUE(std::filesystem::exists(dir_.File(c.file)));
         platform::SetProcessLauncher(nullptr);
