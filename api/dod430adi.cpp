@@ -27,6 +27,8 @@ uint32_t FlagsFor(MessageStyle style) {
         return platform::MB_OKCANCEL | platform::MB_ICONWARNING;
     case MessageStyle::YesNo:
         return platform::MB_YESNO | platform::MB_ICONWARNING;
+    case MessageStyle::YesNoDefaultNo:
+        return platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2;
     }
     return platform::MB_OK;
 }

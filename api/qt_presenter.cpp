@@ -100,24 +100,19 @@ void KeepAwayFromHost(QtMsgType type, const QMessageLogContext&, const QString& 
 // it sets the process locale from the environment (the toolkit's own
 // start-up and its platform theme do); the locale is the host's, so it is
 // put back as the host had it before the call returns.
-bool EnsureApplication() {
-    if (QCoreApplication::instance() != nullptr) {
-        return QThread::currentThread() == QCoreApplication::instance()->thread() &&
-               qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    }
+bool MakeApplication() {
     static int argc = 1;
     static char name[] = "quillcore";
     static char* argv[] = {name, nullptr};
-    static ui::qt::Application* app = [] {
-        if (ApplicationMadeHook != nullptr) {
-            ApplicationMadeHook();
-        }
-        qInstallMessageHandler(&KeepAwayFromHost);
-        const platform::ProcessLocaleKeeper hostLocale;
-        return new ui::qt::Application(argc, argv);
-    }();
+    if (ApplicationMadeHook != nullptr) {
+        ApplicationMadeHook();
+    }
+    qInstallMessageHandler(&KeepAwayFromHost);
+    const platform::ProcessLocaleKeeper hostLocale;
+    // Kept for the life of the process.
+    static ui::qt::Application* app = new ui::qt::Application(argc, argv);
     (void)app;
-    return QCoreApplication::instance() != nullptr;
+    return true;
 }
 
 } // namespace
@@ -145,13 +140,30 @@ public:
     }
 };
 
-QtPresenter::QtPresenter() : window_(std::make_unique<Window>()) {
+QtPresenter::QtPresenter() {
+    // A host's application is lent the back end for this run only.
+    if (ui::qt::HostApplication::Possible()) {
+        host_ = std::make_unique<ui::qt::HostApplication>();
+    }
+    window_ = std::make_unique<Window>();
     RegisterLamps();
 }
 
 QtPresenter::~QtPresenter() = default;
 
 bool QtPresenter::Available() {
+    // The host's own application shows the window wherever the host's
+    // windows show.
+    if (ui::qt::HostApplication::Possible()) {
+        return true;
+    }
+    // Else an application with the back end installed (the library's own),
+    // or none that can show a window here: one without widgets, or on
+    // another thread.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        return qobject_cast<QApplication*>(app) != nullptr &&
+               QThread::currentThread() == app->thread();
+    }
     const char* qpa = std::getenv("QT_QPA_PLATFORM");
     const bool offscreen = qpa != nullptr && std::strcmp(qpa, "offscreen") == 0;
     // A display that is set but cannot be reached would make the toolkit end
@@ -159,7 +171,7 @@ bool QtPresenter::Available() {
     if (!offscreen && !platform::DisplayReachable()) {
         return false;
     }
-    return EnsureApplication();
+    return MakeApplication();
 }
 
 void QtPresenter::SetApplicationMadeHook(void (*hook)()) {

@@ -10,6 +10,10 @@
 
 #include <memory>
 
+namespace ui::qt {
+class HostApplication;
+}
+
 namespace api {
 
 class QtPresenter : public ProgressPresenter {
@@ -17,9 +21,11 @@ public:
     QtPresenter();
     ~QtPresenter() override;
 
-    // True when a window can show here: QT_QPA_PLATFORM is "offscreen" or a
-    // display is named, and a QApplication lives on this thread or can be
-    // made (once, then kept for the life of the process). While the library
+    // True when a window can show here: a QApplication lives on this
+    // thread (the host's, which then lends itself to each run and is left
+    // as it was, or the library's), or there is none yet, QT_QPA_PLATFORM
+    // is "offscreen" or a display is named, and the library makes its own
+    // (once, then kept for the life of the process). While the library
     // owns that application, Qt's own messages do not reach the host's
     // stderr (only a fatal one, before Qt ends the process).
     static bool Available();
@@ -54,6 +60,8 @@ public:
 
 private:
     class Window;
+    // Declared first: the window goes before the lent back end does.
+    std::unique_ptr<ui::qt::HostApplication> host_;
     std::unique_ptr<Window> window_;
 };
 

@@ -10,6 +10,7 @@
 #include "gui/procedure_frame.h"
 #include "gui/window_facts.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace gui {
@@ -34,6 +35,73 @@ std::string PaddedTo8(std::string text) {
     return text;
 }
 
+// The group a row is listed under: its own, and for the generic entry 0,
+// which has none, its name, so that the selectors can show it as well.
+std::string RowGroup(int32_t row) {
+    if (!core::DeviceRowValid(row)) {
+        return "";
+    }
+    const core::DeviceInfo& d = core::DeviceInfoTable.records[row];
+    return Trimmed(row == 0 ? d.name : d.group);
+}
+
+// The groups in table order, the generic entry's first.
+std::vector<std::string> Groups() {
+    std::vector<std::string> groups;
+    for (int32_t row = 0; row <= core::DeviceInfoTable.count; ++row) {
+        const std::string group = RowGroup(row);
+        if (RowListed(row) && !group.empty() &&
+            std::find(groups.begin(), groups.end(), group) == groups.end()) {
+            groups.push_back(group);
+        }
+    }
+    return groups;
+}
+
+// The entries of 1014 for group: its rows, or every row but the generic
+// entry when group is empty.
+std::vector<std::string> DeviceItems(const std::string& group) {
+    std::vector<std::string> items;
+    for (int32_t row = group.empty() ? 1 : 0; row <= core::DeviceInfoTable.count; ++row) {
+        if (RowListed(row) && (group.empty() || RowGroup(row) == group)) {
+            items.push_back(Trimmed(core::DeviceInfoTable.records[row].name));
+        }
+    }
+    return items;
+}
+
+// The combo's entries become items, unless they are items already.
+void ItemsShow(MainDialog& w, int id, const std::vector<std::string>& items) {
+    if (w.GetItems(id) == items) {
+        return;
+    }
+    w.ResetContent(id);
+    for (const std::string& item : items) {
+        w.AddString(id, item);
+    }
+}
+
+void SelectionShow(MainDialog& w, int id, int index) {
+    if (w.GetCurSel(id) != index) {
+        w.SetCurSel(id, index);
+    }
+}
+
+// The entry of 1014 whose first 8 characters match the row's name; -1 for none.
+int DeviceItemOf(MainDialog& w, int32_t row) {
+    if (!core::DeviceRowValid(row)) {
+        return -1;
+    }
+    const std::string name = PaddedTo8(core::DeviceInfoTable.records[row].name);
+    const std::vector<std::string> items = w.GetItems(kMainDeviceCombo);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (PaddedTo8(items[i]).compare(0, 8, name, 0, 8) == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 void DeviceComboFill(const std::string& group) {
@@ -41,13 +109,7 @@ void DeviceComboFill(const std::string& group) {
     if (w == nullptr) {
         return;
     }
-    w->ResetContent(kMainDeviceCombo);
-    for (int32_t row = 1; row <= core::DeviceInfoTable.count; ++row) {
-        const core::DeviceInfo& d = core::DeviceInfoTable.records[row];
-        if (RowListed(row) && (group.empty() || Trimmed(d.group) == group)) {
-            w->AddString(kMainDeviceCombo, Trimmed(d.name));
-        }
-    }
+    ItemsShow(*w, kMainDeviceCombo, DeviceItems(group));
 }
 
 void DeviceComboSelect(int32_t row) {
@@ -55,53 +117,22 @@ void DeviceComboSelect(int32_t row) {
     if (w == nullptr) {
         return;
     }
-    int index = -1;
-    if (row > 0 && core::DeviceRowValid(row)) {
-        const std::string name = PaddedTo8(core::DeviceInfoTable.records[row].name);
-        const std::vector<std::string> items = w->GetItems(kMainDeviceCombo);
-        for (size_t i = 0; i < items.size() && index < 0; ++i) {
-            if (PaddedTo8(items[i]).compare(0, 8, name, 0, 8) == 0) {
-                index = static_cast<int>(i);
-            }
-        }
-    }
-    w->SetCurSel(kMainDeviceCombo, index);
+    SelectionShow(*w, kMainDeviceCombo, DeviceItemOf(*w, row));
 }
 
-void DeviceCombosUpdate() {
+void DeviceSelectorsShow() {
     MainDialog* w = MainWindow.TheMainDialog;
     if (w == nullptr) {
         return;
     }
-    w->ResetContent(kMainGroupCombo);
-    std::vector<std::string> groups;
-    for (int32_t row = 1; row <= core::DeviceInfoTable.count; ++row) {
-        const std::string group = Trimmed(core::DeviceInfoTable.records[row].group);
-        if (!RowListed(row) || group.empty()) {
-            continue;
-        }
-        bool seen = false;
-        for (const std::string& g : groups) {
-            seen = seen || g == group;
-        }
-        if (!seen) {
-            groups.push_back(group);
-            w->AddString(kMainGroupCombo, group);
-        }
-    }
     const int32_t selected = core::Settings.SelectedProcessorIndex;
-    std::string group;
-    if (selected > 0 && core::DeviceRowValid(selected)) {
-        group = Trimmed(core::DeviceInfoTable.records[selected].group);
-    }
-    int groupIndex = -1;
-    for (size_t i = 0; i < groups.size(); ++i) {
-        if (groups[i] == group) {
-            groupIndex = static_cast<int>(i);
-        }
-    }
-    w->SetCurSel(kMainGroupCombo, groupIndex);
-    DeviceComboFill(group);
+    const std::vector<std::string> groups = Groups();
+    ItemsShow(*w, kMainGroupCombo, groups);
+    const std::string group = RowGroup(selected);
+    const auto at = std::find(groups.begin(), groups.end(), group);
+    SelectionShow(*w, kMainGroupCombo,
+                  at == groups.end() ? -1 : static_cast<int>(at - groups.begin()));
+    DeviceComboFill(at == groups.end() ? "" : group);
     DeviceComboSelect(selected);
 }
 
@@ -138,7 +169,6 @@ void OnDeviceSelect() {
 
 void SelectedDeviceApply() {
     core::DeviceSelectByIndex();
-    DeviceInfoShow();
     // What was identified was identified for the device selected before.
     WindowFactsShow(kDeviceChanged);
 }

@@ -67,19 +67,33 @@ void TerminationRequestClear() {
 
 namespace {
 
+// How often a viewer that runs on is looked at while the dialog it was
+// started from stays open.
+constexpr uint32_t kViewerWatchMs = 500;
+
 // A file the viewer was to show stays where it was written: the operator
-// is told where, since no window opened on it.
-void ViewerFailed(const std::string& path) {
-    platform::ShowMessageBox("The file could not be shown: no viewer (xdg-open) could be "
-                             "started.\r\n\r\nIt was written to:\r\n" +
-                                 path,
+// is told where, and what became of the viewer, since no window opened on
+// it. A viewer that runs on may still fail: the dialog open now (the one
+// it was started from) watches it, as the main window's timer does.
+void ViewerTold(platform::ViewerOutcome outcome, const std::string& viewer,
+                const std::string& path) {
+    if (outcome == platform::ViewerOutcome::RunsOn) {
+        ui::TaskTimerStart(kViewerWatchMs);
+        return;
+    }
+    const std::string what = outcome == platform::ViewerOutcome::NotStarted
+                                 ? "the viewer (" + viewer + ") could not be started."
+                                 : "the viewer (" + viewer + ") started but ended with an error.";
+    platform::ShowMessageBox("The file could not be shown: " + what +
+                                 "\r\n\r\nIt was written to:\r\n" + path,
                              "Information", platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
 } // namespace
 
 MainDialog::MainDialog() : ui::Dialog(MainDialogTemplate()) {
-    platform::SetViewerFailedHandler(ViewerFailed);
+    platform::SetViewerHandler(ViewerTold);
+    ui::SetDialogTask(platform::TextViewerLateFailuresReport);
     const std::pair<int, void (*)()> buttons[] = {
         {kMainAutoProgramButton, OnAutoProgram},
         {kMainPowerButton, OnPower},
@@ -160,7 +174,8 @@ MainDialog::~MainDialog() {
     }
     StatusDisplay.draw = nullptr;
     core::ProgressOperationSet(nullptr, nullptr);
-    platform::SetViewerFailedHandler(nullptr);
+    platform::SetViewerHandler(nullptr);
+    ui::SetDialogTask(nullptr);
 }
 
 bool MainDialog::OnInitDialog() {

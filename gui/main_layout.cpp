@@ -46,10 +46,12 @@ ui::DialogTemplate BuildTemplate() {
         {kMainSpareCaption, ControlKind::Static, "", {5, 132, 109, 9}},
 
         // Serial number and model text.
-        {kMainModelCaption, ControlKind::Static, "Model:", {119, 7, 38, 10}},
-        {kMainModelEdit, ControlKind::Edit, "", {158, 5, 60, 12}},
-        {kMainNextSnCaption, ControlKind::Static, "  Next SN:", {119, 21, 38, 10}},
-        {kMainNextSnEdit, ControlKind::Edit, "", {158, 19, 60, 12}},
+        // The caption is wide enough for "Coming SN:", which it reads while
+        // AUTO PROGRAM runs.
+        {kMainModelCaption, ControlKind::Static, "Model:", {119, 7, 42, 10}},
+        {kMainModelEdit, ControlKind::Edit, "", {162, 5, 56, 12}},
+        {kMainNextSnCaption, ControlKind::Static, "  Next SN:", {119, 21, 42, 10}},
+        {kMainNextSnEdit, ControlKind::Edit, "", {162, 19, 56, 12}},
         {kMainSnFormatCaption, ControlKind::Static, "", {119, 35, 99, 9}},
 
         // Target supply and serialization counts.

@@ -102,6 +102,8 @@ uint32_t BoxFlags(steps::MessageStyle style) {
         return platform::MB_OKCANCEL | platform::MB_ICONQUESTION;
     case steps::MessageStyle::YesNo:
         return kYesNoWarning;
+    case steps::MessageStyle::YesNoDefaultNo:
+        return kYesNoWarning | platform::MB_DEFBUTTON2;
     }
     return kErrorBox;
 }

@@ -84,10 +84,6 @@ void NewSetupDefaults() {
     Actions.retained.Reset();
     WindowFactsShow(kSetupChanged);
     if (MainWindow.TheMainDialog != nullptr) {
-        DeviceCombosUpdate();
-        DeviceInfoShow();
-        MainWindow.TheMainDialog->CheckDlgButton(kMainReloadCodeFileCheck,
-                                                 core::Settings.CodeFileReload == 1);
         ConnectionCaptionsUpdate();
         FuseControlsUpdate();
         VccComboUpdate();
@@ -96,12 +92,11 @@ void NewSetupDefaults() {
 
 void SetupReadFollowUp() {
     core::DeviceSelectByIndex();
-    DeviceCombosUpdate();
-    // The selection the read made: its RAM and flash, no identification of
-    // a target that was made for the selection before, and the checksum of
-    // the code the read left loaded.
-    DeviceInfoShow();
     Actions.retained.Reset();
+    // The selection the read made in the selectors with its RAM and flash,
+    // no identification of a target that was made for the selection
+    // before, the checksum of the code the read left loaded, and the
+    // setting of the reload box.
     WindowFactsShow(kSetupChanged);
     SerialNumberPrepareNext();
     SnListLoad(core::Settings.SN_DataFile);

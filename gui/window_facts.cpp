@@ -1,6 +1,8 @@
 #include "gui/window_facts.h"
 
 #include "core/code_image.h"
+#include "core/settings.h"
+#include "gui/device_selectors.h"
 #include "gui/main_dialog.h"
 #include "gui/main_ids.h"
 #include "gui/main_window_state.h"
@@ -53,14 +55,27 @@ void WindowFactsShow(uint32_t changes) {
     // is what it programs.
     if ((changes & (kDeviceChanged | kImageChanged)) != 0 && Frame.runActive == 0) {
         StatusLampsReset();
+        // A full bar would tell of a run made for what is gone.
+        ProgressBarSetPos(0);
     }
     if ((changes & kRunEnded) != 0) {
         NeverRunRowsIdle();
+    }
+    if ((changes & kDeviceChanged) != 0) {
+        // The selectors and the information line: the row selected now.
+        DeviceSelectorsShow();
+        DeviceInfoShow();
     }
     if ((changes & (kRunEnded | kBoardLost)) != 0) {
         // The power lamp as the supply is now (the finish switches it off,
         // a failed open never switched it on), not as the run left it.
         VccDisplayUpdate();
+    }
+    if (MainWindow.TheMainDialog != nullptr) {
+        // Whatever set it: a setup or project read, New Setup, a reload
+        // that could not read the file.
+        MainWindow.TheMainDialog->CheckDlgButton(kMainReloadCodeFileCheck,
+                                                 core::Settings.CodeFileReload == 1);
     }
     MainWindowSetText(kMainTargetEdit, s.boardType);
     MainWindowSetText(kMainBslEdit, s.boardVersion);

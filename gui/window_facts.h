@@ -1,11 +1,13 @@
 #pragma once
-// What the main window tells about the board, the code and the last run:
-// "Target:" and "BSL:", the "Source:" and "Memory:" checksums, the status
-// lamps and the large picture. One routine shows them all from this state
+// What the main window tells about what is set, the board, the code and
+// the last run: the device selectors and "Selected Device Information",
+// the "Reload Code File" box, "Target:" and "BSL:", the "Source:" and
+// "Memory:" checksums, the status lamps, the large picture and the
+// progress bar. One routine shows them all from the settings, this state
 // and the status display's rows; every road that changes or loses the
 // device type, the setup, the code image or the target calls it with what
-// it changed, so that nothing of a board or an image that is gone stays on
-// screen.
+// it changed, so that nothing of a board, an image or a selection that is
+// gone stays on screen.
 
 #include <cstdint>
 #include <string>
@@ -40,11 +42,13 @@ inline constexpr uint32_t kRunEnded = 0x08;      // a procedure finished
 inline constexpr uint32_t kSetupChanged = kDeviceChanged | kImageChanged;
 
 // Drops what the changes make untrue, then sets the four fields, the lamps
-// and the picture from the state:
+// and the picture from the state, and the reload box from its setting:
 // - a lost board or another type: no board, no memory checksum;
+// - another type: the selectors and the information line show the
+//   selected row;
 // - another image: its own checksum (none without code), no memory one;
-// - either of the last two outside a run: no lamp or picture of a run that
-//   was made for what is gone;
+// - either of the last two outside a run: no lamp, picture or progress of
+//   a run that was made for what is gone;
 // - the end of a run: lamps of steps that never ran show as not run;
 // - the end of a run or a lost board: the power lamp as the supply is now.
 void WindowFactsShow(uint32_t changes = 0);

@@ -13,7 +13,14 @@ const std::vector<std::string>& DefaultViewer() {
 }
 
 std::vector<std::string> viewer = DefaultViewer();
-ViewerFailedHandler failedHandler = nullptr;
+ViewerHandler handler = nullptr;
+
+void Tell(ViewerOutcome outcome, const std::vector<std::string>& argv) {
+    // The file's path is the viewer's last argument.
+    if (handler != nullptr && !argv.empty()) {
+        handler(outcome, argv.front(), argv.back());
+    }
+}
 
 } // namespace
 
@@ -28,26 +35,22 @@ void SetTextViewer(std::vector<std::string> command) {
 bool TextViewerShow(const std::string& path) {
     std::vector<std::string> argv = viewer;
     argv.push_back(path);
-    if (StartWatchedLonger(argv, kViewerFailWaitMs, kViewerLateFailMs) == 0) {
-        return true;
-    }
-    if (failedHandler != nullptr) {
-        failedHandler(path);
-    }
-    return false;
+    // -1: it started and failed within the wait; else the start's errno.
+    const int r = StartWatchedLonger(argv, kViewerFailWaitMs, kViewerLateFailMs);
+    Tell(r == 0 ? ViewerOutcome::RunsOn
+                : (r == -1 ? ViewerOutcome::Failed : ViewerOutcome::NotStarted),
+         argv);
+    return r == 0;
 }
 
 void TextViewerLateFailuresReport() {
     for (const std::vector<std::string>& argv : LateFailures()) {
-        if (failedHandler != nullptr && !argv.empty()) {
-            // The file's path is the viewer's last argument.
-            failedHandler(argv.back());
-        }
+        Tell(ViewerOutcome::Failed, argv);
     }
 }
 
-void SetViewerFailedHandler(ViewerFailedHandler handler) {
-    failedHandler = handler;
+void SetViewerHandler(ViewerHandler h) {
+    handler = h;
 }
 
 } // namespace platform

@@ -21,17 +21,27 @@ inline constexpr int kViewerFailWaitMs = 1000;
 // file.
 inline constexpr int kViewerLateFailMs = 20000;
 
-// Starts the viewer on path. When it cannot be started, or ends with a
-// failure at once, the handler installed below is told (the program shows
-// the operator where the file is); false then. A viewer still running then
-// is watched on: TextViewerLateFailuresReport tells of its failure later.
+// What the handler installed below is told of a viewer.
+enum class ViewerOutcome {
+    RunsOn,     // it started (and may still fail: TextViewerLateFailuresReport)
+    NotStarted, // its program could not be started
+    Failed,     // it started and ended with a failure
+};
+
+// Starts the viewer on path and tells the handler how it went (the program
+// shows the operator where the file is when it is not shown); false when
+// it could not be started or ended with a failure at once. A viewer still
+// running then is watched on: TextViewerLateFailuresReport tells of its
+// failure later.
 bool TextViewerShow(const std::string& path);
 // Tells the handler of every viewer that has failed since it was started
 // (after kViewerFailWaitMs, within kViewerLateFailMs), each once. Never
-// waits: the program calls it from its timer.
+// waits: the program calls it from a timer.
 void TextViewerLateFailuresReport();
-// nullptr: nobody is told.
-using ViewerFailedHandler = void (*)(const std::string& path);
-void SetViewerFailedHandler(ViewerFailedHandler handler);
+// viewer: the viewer's program; path: the file it was to show. nullptr:
+// nobody is told.
+using ViewerHandler = void (*)(ViewerOutcome outcome, const std::string& viewer,
+                               const std::string& path);
+void SetViewerHandler(ViewerHandler handler);
 
 } // namespace platform

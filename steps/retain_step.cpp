@@ -65,7 +65,7 @@ bool SameBoardConfirmed(StepPort& port, bool dco, bool retain, const PendingReta
             "Is this the same board?\r\n\r\n"
             "YES        -> write the kept copies to this board.\r\n"
             "NO         -> leave this board's data as it is and drop the copies.";
-    return port.Message("Warning", text, MessageStyle::YesNo) == MessageAnswer::Yes;
+    return port.Message("Warning", text, MessageStyle::YesNoDefaultNo) == MessageAnswer::Yes;
 }
 
 // A pending copy stands in for the area the read found erased, once the

@@ -10,7 +10,9 @@
 
 namespace steps {
 
-enum class MessageStyle { Error, Warning, OkCancel, YesNo };
+// YesNoDefaultNo: a question whose Yes cannot be undone on the wrong board;
+// Enter answers No.
+enum class MessageStyle { Error, Warning, OkCancel, YesNo, YesNoDefaultNo };
 enum class MessageAnswer { None, Ok, Cancel, Yes, No };
 
 class StepPort {

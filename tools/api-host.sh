@@ -4,16 +4,20 @@
 # on COM7: once as built, once built anew from an installed prefix with
 # pkg-config, the way a customer builds against the library; then the host
 # that loads and unloads the library with dlopen, its progress dialog on
-# the offscreen platform. The host programs run from a folder of their own
-# with a "config.ini" beside them. The library writes nothing to a host's
-# stderr: any output there fails the run.
+# the offscreen platform; the hosts whose locale the library leaves alone;
+# and a Qt host with its own application, offscreen and on a display that
+# Xvfb makes (package xvfb: without it the run fails). The host programs
+# run from a folder of their own with a "config.ini" beside them. The
+# library writes nothing to a host's stderr: any output there fails the
+# run.
 set -euo pipefail
 
 build=${1:?usage: tools/api-host.sh BUILD_DIR}
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$build" && pwd)
 bin=$build/bin
-for program in quill-emu-fet quillcore_host quillcore_reload quillcore_locale libquillcore.so.2; do
+for program in quill-emu-fet quillcore_host quillcore_reload quillcore_locale quillcore_qt_host \
+    libquillcore.so.2; do
     if [ ! -e "$bin/$program" ]; then
         echo "api-host: $bin/$program is missing; build first" >&2
         exit 2
@@ -24,12 +28,16 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quill-api-host.XXXXXX")
 export QUILL_EMULATED_ADAPTERS=$work/adapters
 mkdir -p "$QUILL_EMULATED_ADAPTERS"
 emu_pid=
+xvfb_pid=
 
 cleanup() {
-    if [ -n "$emu_pid" ] && kill -0 "$emu_pid" 2>/dev/null; then
-        kill "$emu_pid" 2>/dev/null || true
-        wait "$emu_pid" 2>/dev/null || true
-    fi
+    local pid
+    for pid in "$emu_pid" "$xvfb_pid"; do
+        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -130,6 +138,56 @@ else
     run_host locale-numeric in_locale LANG=de_DE.UTF-8 LOCPATH="$locales" \
         "$work/locale/quillcore_locale" numeric comma
     run_host locale-c-utf8 in_locale LANG=C.UTF-8 "$work/locale/quillcore_locale"
+fi
+
+echo "== a Qt host program with its own application"
+host_dir "$work/qt"
+cp "$bin/quillcore_qt_host" "$work/qt/"
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
+mkdir -p "$build/screenshots"
+qt_host() {
+    local name=$1
+    shift
+    run_host "$name" env -u LC_ALL -u LC_NUMERIC -u LANGUAGE XDG_RUNTIME_DIR="$runtime" "$@"
+}
+# In the German locale where it was built: the host takes its decimal comma.
+german=(LANG=C.UTF-8)
+if [ -d "${locales:-}/de_DE.UTF-8" ]; then
+    german=(LANG=de_DE.UTF-8 LOCPATH="$locales")
+fi
+echo "-- offscreen"
+qt_host qt-offscreen "${german[@]}" QT_QPA_PLATFORM=offscreen "$work/qt/quillcore_qt_host" \
+    --shot "$build/screenshots/progress-dialog-in-qt-host.png"
+echo "-- offscreen by the host's own -platform argument"
+qt_host qt-platform-argument LANG=C.UTF-8 "$work/qt/quillcore_qt_host" -platform offscreen
+echo "-- on a display made by Xvfb"
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "api-host: Xvfb is missing (package xvfb): the run on a display cannot be made"
+    status=1
+else
+    # Xvfb picks a free display and writes its number once it accepts clients.
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" \
+        >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    display=
+    for _ in $(seq 100); do
+        display=$(head -n 1 "$work/display" 2>/dev/null || true)
+        [ -n "$display" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$display" ]; then
+        echo "api-host: Xvfb did not start:"
+        cat "$work/xvfb.log"
+        status=1
+    else
+        qt_host qt-xvfb "${german[@]}" DISPLAY=":$display" "$work/qt/quillcore_qt_host" \
+            --shot "$build/screenshots/progress-dialog-in-qt-host-xvfb.png"
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
 fi
 
 echo stop >&"$emu_in"

@@ -495,6 +495,23 @@ void Dialog::KillTimer(int id) {
     }
 }
 
+void SetDialogTask(void (*task)()) {
+    detail::Globals().task = task;
+}
+
+void TaskTimerStart(uint32_t periodMs) {
+    Dialog* top = detail::TopDialog();
+    if (top == nullptr) {
+        return;
+    }
+    // A running one keeps its pace: starting it again must not put it off.
+    const auto& timers = DialogAccess::State(*top).timers;
+    if (std::none_of(timers.begin(), timers.end(),
+                     [](const detail::TimerState& t) { return t.id == kTaskTimerId; })) {
+        top->SetTimer(kTaskTimerId, periodMs);
+    }
+}
+
 // --- menu ----------------------------------------------------------------
 
 namespace {

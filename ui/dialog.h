@@ -145,4 +145,13 @@ private:
     std::unique_ptr<detail::DialogState> state_;
 };
 
+// The program's own periodic task (nullptr: none), for work that must go on
+// whichever dialog is open: a dialog's own timers wait while a dialog it
+// opened runs. TaskTimerStart has the innermost open dialog run the task
+// every periodMs from a timer of its own (kTaskTimerId) until it closes;
+// no OnTimer sees that timer. Nothing happens with no dialog open.
+inline constexpr int kTaskTimerId = 0x7FFF0001;
+void SetDialogTask(void (*task)());
+void TaskTimerStart(uint32_t periodMs);
+
 } // namespace ui

@@ -436,7 +436,13 @@ void DialogAccess::FireDueTimers(Dialog& d) {
         }
         // One firing for a timer that fell behind, not one per lost period.
         it->dueMs = now + it->period;
-        RunHandler(d, "timer " + std::to_string(id) + " fired", [&] { Caller::Timer(d, id); });
+        RunHandler(d, "timer " + std::to_string(id) + " fired", [&] {
+            if (id != kTaskTimerId) {
+                Caller::Timer(d, id);
+            } else if (Globals().task != nullptr) {
+                Globals().task();
+            }
+        });
     }
 }
 

@@ -26,6 +26,7 @@ struct BitmapEntry {
 
 struct UiGlobals {
     Backend* backend = nullptr; // nullptr: headless
+    void (*task)() = nullptr;   // SetDialogTask's
     std::vector<Dialog*> openDialogs;
     std::vector<std::string> transcript;
     bool recording = false;

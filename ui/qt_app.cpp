@@ -15,6 +15,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
+#include <QThread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -106,6 +107,34 @@ Application::~Application() {
     }
     delete s.app;
     s.app = nullptr;
+}
+
+struct HostApplication::Saved {
+    Backend* backend = nullptr;
+    platform::PromptService* prompts = nullptr;
+    std::unique_ptr<QtBackend> lent;
+};
+
+bool HostApplication::Possible() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && State().app == nullptr &&
+           qobject_cast<QApplication*>(app) != nullptr && QThread::currentThread() == app->thread();
+}
+
+HostApplication::HostApplication() : saved_(std::make_unique<Saved>()) {
+    saved_->backend = detail::Globals().backend;
+    saved_->prompts = &platform::CurrentPromptService();
+    saved_->lent = std::make_unique<QtBackend>(true);
+    SetBackend(saved_->lent.get());
+    if (!detail::SessionActive()) {
+        platform::SetPromptService(saved_->lent->Prompts());
+    }
+}
+
+HostApplication::~HostApplication() {
+    SetBackend(saved_->backend);
+    platform::SetPromptService(saved_->prompts);
+    saved_->lent.reset();
 }
 
 bool SaveScreenshot(Dialog& dialog, const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt 6 Widgets back end. No Qt header is needed to use it.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,27 @@ public:
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
     static bool HasDisplay();
+};
+
+// Lends the Qt back end to a QApplication that the host program made (a
+// library's case), for as long as this object lives: dialogs, message boxes
+// and file dialogs run on Qt in the host's application. The destructor puts
+// back the back end and the prompt service that were in force. The host's
+// application keeps its font, locale, message handler and windows; its
+// event filters get one more only while this object lives.
+class HostApplication {
+public:
+    HostApplication();
+    ~HostApplication();
+    HostApplication(const HostApplication&) = delete;
+    HostApplication& operator=(const HostApplication&) = delete;
+    // True when a QApplication lives that Application did not make, and
+    // this is its thread.
+    static bool Possible();
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
 };
 
 // Renders an open dialog (controls and OnPaint) into a PNG file, making

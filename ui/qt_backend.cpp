@@ -64,11 +64,25 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// The application font's size in the fixed-pitch face of the same family.
+QtBackend* g_backend = nullptr;
+
+// The font the dialogs are laid out in: the application's, which the
+// program's own application sets; in a host's application the same face
+// and size on the dialogs' own windows, the host's font left alone.
+QFont DialogFont() {
+    if (g_backend != nullptr && g_backend->HostApplication()) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(FontPointSize());
+        return f;
+    }
+    return QApplication::font();
+}
+
+// The dialog font's size in the fixed-pitch face of the same family.
 QFont FixedPitchFont() {
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
-    mono.setPointSizeF(QApplication::font().pointSizeF());
+    mono.setPointSizeF(DialogFont().pointSizeF());
     return mono;
 }
 
@@ -166,8 +180,6 @@ private:
     Size client_;
 };
 
-QtBackend* g_backend = nullptr;
-
 class DialogWindow;
 
 // The client area: controls are its children; OnPaint draws on it.
@@ -196,6 +208,11 @@ public:
         setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                        Qt::MSWindowsFixedSizeDialogHint);
         setModal(true);
+        if (g_backend != nullptr && g_backend->HostApplication()) {
+            setFont(DialogFont());
+            // Closing the library's window never ends the host's program.
+            setAttribute(Qt::WA_QuitOnClose, false);
+        }
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
@@ -720,16 +737,60 @@ std::string CrLfToLf(const std::string& text) {
     return out;
 }
 
+// In a host's application the key filter cannot sit in the application's
+// notify; it sits in front as an application event filter. Qt offers a key
+// to the filter again for every widget it propagates to, so a key the
+// filter hands on to one of the dialogs is delivered here, whole, and the
+// filter lets that one event pass while it is being delivered.
+class HostEventFilter final : public QObject {
+public:
+    explicit HostEventFilter(QtBackend& backend) : backend_(backend) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (std::find(delivering_.begin(), delivering_.end(), event) != delivering_.end()) {
+            return false;
+        }
+        bool passOn = false;
+        backend_.Notify(receiver, event, [&] {
+            if (event->type() != QEvent::KeyPress || WindowOfWidget(receiver) == nullptr) {
+                passOn = true;
+                return false;
+            }
+            delivering_.push_back(event);
+            const bool result = QCoreApplication::instance()->notify(receiver, event);
+            delivering_.pop_back();
+            // Every widget up to the window has been offered it: the
+            // application's own propagation stops here.
+            event->accept();
+            return result;
+        });
+        return !passOn;
+    }
+
+private:
+    QtBackend& backend_;
+    std::vector<QEvent*> delivering_;
+};
+
 } // namespace
 
-QtBackend::QtBackend() {
+QtBackend::QtBackend(bool hostApplication) {
     g_backend = this;
+    if (hostApplication) {
+        hostFilter_ = std::make_unique<HostEventFilter>(*this);
+        QCoreApplication::instance()->installEventFilter(hostFilter_.get());
+    }
     WatchTermination();
 }
 
 QtBackend::~QtBackend() {
     delete terminationNotifier_;
     terminationNotifier_ = nullptr;
+    if (hostFilter_ != nullptr && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(hostFilter_.get());
+    }
+    hostFilter_.reset();
     g_backend = nullptr;
 }
 
@@ -754,7 +815,7 @@ void QtBackend::TerminationArrived() {
 }
 
 Size QtBackend::BaseUnits() {
-    const QFontMetrics fm(QApplication::font());
+    const QFontMetrics fm(DialogFont());
     const int letters = fm.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return Size{(letters / 26 + 1) / 2, fm.height()};
@@ -1028,6 +1089,11 @@ std::optional<std::string> QtBackend::AskFile(const FileDialogOptions& o) {
 }
 
 void QtBackend::FontChanged() {
+    // The host's font stays the host's: dialogs opened from now on take
+    // the new size on their own windows.
+    if (HostApplication()) {
+        return;
+    }
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSizeF(FontPointSize());
     QApplication::setFont(f);

@@ -5,6 +5,7 @@
 #include "ui/backend.h"
 
 #include <functional>
+#include <memory>
 
 class QEvent;
 class QObject;
@@ -15,7 +16,12 @@ namespace ui::qt {
 
 class QtBackend final : public Backend {
 public:
-    QtBackend();
+    // hostApplication: the QApplication is the host program's, lent for as
+    // long as this back end lives. The key filter then runs as an
+    // application event filter (removed again by the destructor), and the
+    // dialogs take their font and quit-on-close setting on their own
+    // windows instead of from the application's.
+    explicit QtBackend(bool hostApplication = false);
     ~QtBackend() override;
 
     Size BaseUnits() override;
@@ -40,6 +46,7 @@ public:
     void Close(Dialog& dialog) override;
 
     bool Discarding() const { return discarding_; }
+    bool HostApplication() const { return hostFilter_ != nullptr; }
     // Every event passes here before Qt delivers it (the application
     // object's notify): the key filter, Enter and Escape, and input thrown
     // away while pending input is discarded. deliver() hands the event on.
@@ -53,6 +60,7 @@ private:
     // Watches the termination signals' pipe once it exists.
     void WatchTermination();
     QSocketNotifier* terminationNotifier_ = nullptr;
+    std::unique_ptr<QObject> hostFilter_;
     bool discarding_ = false;
     int passingOn_ = 0;
 };

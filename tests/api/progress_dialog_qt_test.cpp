@@ -24,6 +24,36 @@
 namespace api_test {
 namespace {
 
+// A display that is named but cannot be reached would make the toolkit end
+// the host's process: the dialog is not offered, the run goes on headless.
+// Only before any application is made (so this suite comes first): once
+// one lives, it shows the window wherever it was made to.
+TEST(QtPresenterChoice, AnUnreachableDisplayIsNotOffered) {
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    struct Saved {
+        const char* name;
+        std::string value;
+        bool set;
+    } saved[] = {
+        {"QT_QPA_PLATFORM", "", false}, {"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}};
+    for (Saved& v : saved) {
+        const char* now = std::getenv(v.name);
+        v.set = now != nullptr;
+        v.value = v.set ? now : "";
+    }
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("DISPLAY", ":4711", 1);
+    EXPECT_FALSE(api::QtPresenter::Available());
+    for (const Saved& v : saved) {
+        if (v.set) {
+            ::setenv(v.name, v.value.c_str(), 1);
+        } else {
+            ::unsetenv(v.name);
+        }
+    }
+}
+
 std::string g_shot; // where the next repaint writes its picture
 
 void TakeShot(void* window) {
@@ -158,33 +188,6 @@ TEST_F(QtDialogTest, OffscreenBoxesGetTheSafeAnswerAndTheReportTheQuestion) {
     }
     watch.stop();
     EXPECT_EQ(shown, 0);
-}
-
-// A display that is named but cannot be reached would make the toolkit end
-// the host's process: the dialog is not offered, the run goes on headless.
-TEST(QtPresenterChoice, AnUnreachableDisplayIsNotOffered) {
-    struct Saved {
-        const char* name;
-        std::string value;
-        bool set;
-    } saved[] = {
-        {"QT_QPA_PLATFORM", "", false}, {"DISPLAY", "", false}, {"WAYLAND_DISPLAY", "", false}};
-    for (Saved& v : saved) {
-        const char* now = std::getenv(v.name);
-        v.set = now != nullptr;
-        v.value = v.set ? now : "";
-    }
-    ::unsetenv("QT_QPA_PLATFORM");
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("DISPLAY", ":4711", 1);
-    EXPECT_FALSE(api::QtPresenter::Available());
-    for (const Saved& v : saved) {
-        if (v.set) {
-            ::setenv(v.name, v.value.c_str(), 1);
-        } else {
-            ::unsetenv(v.name);
-        }
-    }
 }
 
 } // namespace

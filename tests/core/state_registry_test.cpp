@@ -98,7 +98,7 @@ const NotAnEntry kNotEntries[] = {
     {"platform/volume_id.cpp", "current", nullptr, kSeam},
     {"platform/sysfs_discovery.cpp", "DeviceSetupInUse", nullptr, kSeam},
     {"platform/text_viewer.cpp", "viewer", nullptr, kSeam},
-    {"platform/text_viewer.cpp", "failedHandler", nullptr, kSeam},
+    {"platform/text_viewer.cpp", "handler", nullptr, kSeam},
     {"platform/module_path.cpp", "directoryOverride", nullptr, kSeam},
     {"platform/append_file.cpp", "g_appendHook", nullptr, kSeam},
     {"platform/atomic_file.cpp", "g_commitHook", nullptr, kSeam},

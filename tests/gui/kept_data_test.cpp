@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t kRangeStart = 0x1000;
 constexpr uint32_t kRangeLength = 0x20; // 0x1000-0x101F
+// Yes/No with No the default button (0x100): Enter keeps the board's data.
 constexpr const char* kQuestion =
     "box [Warning] \"The data kept through the erase reads erased on this board\\r\\n"
     "(wholly or in part):\\r\\n"
@@ -20,7 +21,7 @@ constexpr const char* kQuestion =
     "(read from that board before its erase).\\r\\n\\r\\n"
     "Is this the same board?\\r\\n\\r\\n"
     "YES        -> write the kept copies to this board.\\r\\n"
-    "NO         -> leave this board's data as it is and drop the copies.\" flags 0x34";
+    "NO         -> leave this board's data as it is and drop the copies.\" flags 0x134";
 constexpr const char* kWrittenBack =
     "Restoring Retain Data ......................\t done\r\n"
     "  Copies kept from the failed restore written back: 0x1000 - 0x101F\r\n";

@@ -314,6 +314,65 @@ TEST_F(StateTest, PickingGroupAndDeviceSelectsTheRow) {
     });
 }
 
+// "Reload Code File" shows CodeFileReload whatever set it: "config.ini"
+// (also under "-lock -cf FILE", and kept on exit), a setup named by "-sf",
+// a setup loaded over one with the other value, New Setup.
+TEST_F(StateTest, TheReloadBoxShowsTheSetting) {
+    const std::string code = dir_.File("a.txt");
+    testsupport::WriteFile(code, "@1100\n01 02\n@FFFE\n00 11\nq\n");
+    const auto setup = [this](const char* name, int32_t reload) {
+        testsupport::WriteFile(dir_.File(name), ";============= MSP430Fxx setup =============\r\n"
+                                                "CodeFileReload " +
+                                                    std::to_string(reload) + "\r\n");
+        return dir_.File(name);
+    };
+    struct Case {
+        const char* name;
+        int32_t configReload;
+        std::string commandLine;
+        std::function<void(ui::Driver&)> road;
+        int32_t reload; // the setting, and so the box, after the road
+    };
+    const Case cases[] = {
+        {"config.ini", 1, "-nf", nullptr, 1},
+        {"config.ini under -lock -cf", 1, "-lock -cf " + code, nullptr, 1},
+        {"-sf", 0, "-sf " + setup("on.cfg", 1), nullptr, 1},
+        {"Load Setup of 1 over 0", 0, "-nf",
+         [&](ui::Driver& d) {
+             session().AnswerFile(setup("on.cfg", 1));
+             d.Menu(153);
+         },
+         1},
+        {"Load Setup of 0 over 1", 1, "-nf",
+         [&](ui::Driver& d) {
+             session().AnswerFile(setup("off.cfg", 0));
+             d.Menu(153);
+         },
+         0},
+        {"New Setup over 1", 1, "-nf", [](ui::Driver& d) { d.Menu(213); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteConfig("CodeFileReload " + std::to_string(c.configReload) + "\r\n");
+        int32_t setting = -1;
+        bool checked = false;
+        Run(c.commandLine, [&](ui::Driver& d) {
+            if (c.road) {
+                c.road(d);
+            }
+            setting = core::Settings.CodeFileReload;
+            checked = d.Target().IsDlgButtonChecked(1033) != 0;
+        });
+        EXPECT_EQ(setting, c.reload);
+        EXPECT_EQ(checked, c.reload == 1);
+        if (c.commandLine == "-lock -cf " + code) {
+            const std::string saved = testsupport::ReadFile(dir_.File("config.ini"));
+            EXPECT_NE(saved.find("CodeFileReload\t\t  1 \r\n"), std::string::npos) << saved;
+        }
+        Restart();
+    }
+}
+
 TEST_F(StateTest, VccEntryPowersTheTargetAndIsLockedWithTheSetup) {
     WriteConfig();
     Run("-nf", [&](ui::Driver& d) {

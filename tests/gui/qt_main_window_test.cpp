@@ -17,8 +17,10 @@
 #include "gui/code_file_actions.h"
 #include "gui/command_line.h"
 #include "gui/gui_state.h"
+#include "gui/main_controls.h"
 #include "gui/main_dialog.h"
 #include "gui/procedure_frame.h"
+#include "gui/serial_number.h"
 #include "gui/startup_view.h"
 #include "gui/status_lamps.h"
 #include "platform/services.h"
@@ -415,6 +417,109 @@ TEST_F(QtMainWindowTest, AFailedConnectAndNewSetupShowNoBoardThatIsNotThere) {
     EXPECT_EQ(afterNewSetup, std::vector<std::string>(4, ""));
     EXPECT_TRUE(ui::TranscriptHas("box [Error] \"MSP430.dll initialization error."))
         << ui::TranscriptText();
+}
+
+// After a passed run the operator opens another code file: "Pass" and the
+// run's lamps go, the new file's checksum shows with no board checksum;
+// then New Setup selects the generic entry, which the selectors and the
+// information line show. Both pictured.
+TEST_F(QtMainWindowTest, AFileChangeAfterAPassAndNewSetupShowWhatIsSetNow) {
+    testsupport::WriteFile(emulated_.work().File("a.txt"),
+                           "@1100\n01 02 03 04 05 06 07 08\n@FFFE\n00 11\nq\n");
+    testsupport::WriteFile(emulated_.work().File("second.txt"),
+                           "@2000\n11 22 33 44\n@FFFE\n00 11\nq\n");
+    ui::TestSession session;
+    std::vector<ui::PaintedBitmap> afterPass;
+    std::vector<ui::PaintedBitmap> afterOpen;
+    std::vector<ui::PaintedBitmap> afterNewSetup;
+    std::vector<std::string> openFields;
+    std::vector<std::string> newSetupFields;
+    std::vector<std::string> problems;
+    session.OnDialog(107, [&](ui::Driver& d) {
+        gui::Frame.FirmwareUpdateOffer = 0;
+        core::Settings.FlashEraseModeIndex = 1;
+        core::Settings.VerifyModeIndex = 1;
+        ASSERT_EQ(gui::CodeFileReadAndReport(0, emulated_.work().File("a.txt")), 1);
+        d.Click(1001);
+        ASSERT_NE(d.Target().GetItemText(1026).find(" -------- D O N E ---"), std::string::npos)
+            << d.Target().GetItemText(1026);
+        afterPass = Shown(d);
+        session.AnswerFile(emulated_.work().File("second.txt"));
+        d.Click(1010);
+        afterOpen = Shown(d);
+        for (int id : {1022, 1047, 1048}) {
+            openFields.push_back(d.Target().GetItemText(id));
+        }
+        EXPECT_TRUE(ui::qt::SaveScreenshot(d.Target(), kShots + "main-window-pass-then-open.png"));
+        d.Menu(213);
+        afterNewSetup = Shown(d);
+        for (int id : {1021, 1014, 161}) {
+            newSetupFields.push_back(d.Target().GetItemText(id));
+        }
+        problems = ui::qt::GeometryProblems(d.Target());
+        EXPECT_TRUE(
+            ui::qt::SaveScreenshot(d.Target(), kShots + "main-window-new-setup-generic.png"));
+        d.Close();
+    });
+    gui::MainDialog dialog;
+    dialog.DoModal();
+    ASSERT_EQ(afterPass.size(), 12u);
+    EXPECT_EQ(afterPass[gui::kRowPicture].bitmap, gui::kPicturePass);
+    EXPECT_EQ(afterPass[gui::kRowWrite].bitmap, gui::kLampPassed);
+    for (const auto* drawn : {&afterOpen, &afterNewSetup}) {
+        ASSERT_EQ(drawn->size(), 12u);
+        for (int32_t row = gui::kRowAutoProgram; row <= gui::kRowFuse; ++row) {
+            EXPECT_EQ((*drawn)[static_cast<size_t>(row)].bitmap, gui::kLampIdle) << row;
+        }
+        EXPECT_EQ((*drawn)[gui::kRowPicture].bitmap, gui::kPictureBlank);
+    }
+    ASSERT_EQ(openFields.size(), 3u);
+    EXPECT_EQ(openFields[0], "second.txt");
+    EXPECT_EQ(openFields[1].size(), 10u) << openFields[1];
+    EXPECT_EQ(openFields[2], "");
+    EXPECT_EQ(newSetupFields, (std::vector<std::string>{".1x,F4x.", ".1x,F4x.",
+                                                        "RAM -  2048 bytes;      FLASH - 60 kB;"}));
+    for (const std::string& p : problems) {
+        ADD_FAILURE() << p;
+    }
+}
+
+// While AUTO PROGRAM runs the serial-number label reads "Coming SN:" whole
+// (the window as a run leaves it once the board's number is recorded), and
+// every text of the window fits its control: at the normal and at a one and
+// a half times bigger font. Both pictured.
+TEST_F(QtMainWindowTest, TheComingSerialNumberLabelFitsWhole) {
+    for (const double points : {9.0, 13.5}) {
+        SCOPED_TRACE(points);
+        ui::SetFontPointSize(points);
+        ui::TestSession session;
+        std::string label;
+        std::vector<std::string> problems;
+        session.OnDialog(107, [&](ui::Driver& d) {
+            gui::Frame.FirmwareUpdateOffer = 0;
+            core::Settings.SerializationEnable = 1;
+            gui::MainDialogRefresh();
+            gui::Frame.AutoProgramActive = 1;
+            gui::SerialNumberDisplayUpdate(1);
+            label = d.Target().GetItemText(1107);
+            problems = ui::qt::GeometryProblems(d.Target());
+            EXPECT_TRUE(ui::qt::SaveScreenshot(
+                d.Target(), kShots + (points > 9.0 ? "main-window-coming-sn-large-font.png"
+                                                   : "main-window-coming-sn.png")));
+            gui::Frame.AutoProgramActive = 0;
+            d.Close();
+        });
+        gui::MainDialog dialog;
+        dialog.DoModal();
+        EXPECT_EQ(label, "Coming SN:");
+        for (const std::string& p : problems) {
+            ADD_FAILURE() << p;
+        }
+        core::CoreStateReset();
+        gui::GuiStateReset();
+        gui::ArtworkRegister();
+        gui::CommandLine.CommandLineText = "-nf";
+    }
 }
 
 // Our debug library carries no adapter firmware image: AUTO PROGRAM asks

@@ -51,6 +51,18 @@ TEST_F(ActionsTest, EverySetupReadShowsTheSelectedDevicesInformation) {
     EXPECT_EQ(target, "");
 }
 
+// Rows 1-10 idle, the picture blank and the progress bar empty: nothing
+// tells of a run.
+bool NoRunShown(ui::Driver& d) {
+    for (int32_t row = gui::kRowAutoProgram; row <= gui::kRowFuse; ++row) {
+        if (gui::StatusDisplay.StatusLampTable[static_cast<size_t>(row)].bitmap != gui::kLampIdle) {
+            return false;
+        }
+    }
+    return gui::StatusDisplay.StatusLampTable[gui::kRowPicture].bitmap == gui::kPictureBlank &&
+           d.Target().GetPos(1024) == 0;
+}
+
 // The identification a passed run showed, and the board's checksum, are
 // gone after a connection that failed, after an identification that failed
 // with the interface still open (the adapter stalled or was killed after
@@ -78,7 +90,13 @@ TEST_F(ActionsTest, TheIdentificationGoesWhenItNoLongerHolds) {
                  << report;
          }},
         {"another device",
-         [](ui::Driver& d) { d.Select(1014, d.Target().GetCurSel(1014) == 0 ? 1 : 0); }},
+         [](ui::Driver& d) {
+             // The first device of the first group after the generic entry's.
+             d.Select(1021, 1);
+             d.Select(1014, 0);
+             EXPECT_NE(core::Settings.SelectedProcessorIndex, DeviceRowNamed("149"));
+             EXPECT_TRUE(NoRunShown(d));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,16 +120,6 @@ TEST_F(ActionsTest, TheIdentificationGoesWhenItNoLongerHolds) {
     }
 }
 
-// Rows 1-10 idle and the picture blank: nothing tells of a run.
-bool NoRunShown() {
-    for (int32_t row = gui::kRowAutoProgram; row <= gui::kRowFuse; ++row) {
-        if (gui::StatusDisplay.StatusLampTable[static_cast<size_t>(row)].bitmap != gui::kLampIdle) {
-            return false;
-        }
-    }
-    return gui::StatusDisplay.StatusLampTable[gui::kRowPicture].bitmap == gui::kPictureBlank;
-}
-
 // New Setup after a passed run on the F2274: no device, no code, so no
 // "Target:", "BSL:", checksums, "Pass" or lamps of that run either.
 TEST_F(ActionsTest, NewSetupLeavesNothingOfTheBoardTheCodeOrTheRun) {
@@ -133,7 +141,7 @@ TEST_F(ActionsTest, NewSetupLeavesNothingOfTheBoardTheCodeOrTheRun) {
         for (int id : {1015, 1016, 1047, 1048}) {
             after.push_back(d.Target().GetItemText(id));
         }
-        nothingShown = NoRunShown();
+        nothingShown = NoRunShown(d);
     });
     EXPECT_TRUE(passShown);
     for (const std::string& text : before) {
@@ -143,15 +151,22 @@ TEST_F(ActionsTest, NewSetupLeavesNothingOfTheBoardTheCodeOrTheRun) {
     EXPECT_TRUE(nothingShown);
 }
 
-// Combine and a setup read change the code image after a passed run:
-// "Source:" shows the new image's checksum (none without code), with no
-// board checksum, tick or "Pass" of the run beside it.
+// Another code file opened, Combine and a setup read change the code image
+// after a passed run: "Source:" shows the new image's checksum (none
+// without code), with no board checksum, tick, "Pass" or full progress bar
+// of the run beside it.
 TEST_F(ActionsTest, AChangedImageShowsItsOwnChecksumAndNoRunOfTheOldOne) {
     struct Case {
         const char* name;
         std::function<void(ui::Driver&)> change;
     };
     const Case cases[] = {
+        {"another code file opened",
+         [this](ui::Driver& d) {
+             session().AnswerFile(CodeFile("b.txt", TiTxt(0x2000, 0x10)));
+             d.Click(1010);
+             EXPECT_EQ(d.Target().GetItemText(1022), "b.txt");
+         }},
         {"combine",
          [this](ui::Driver& d) {
              const std::string second = CodeFile("b.txt", TiTxt(0x2000, 0x10));
@@ -206,13 +221,68 @@ TEST_F(ActionsTest, AChangedImageShowsItsOwnChecksumAndNoRunOfTheOldOne) {
                 std::snprintf(text, sizeof text, "0x%8.8X", core::CodeImageChecksum());
                 expected = text;
             }
-            nothingShown = NoRunShown();
+            nothingShown = NoRunShown(d);
         });
         EXPECT_EQ(before.size(), 10u) << before;
         EXPECT_EQ(source, expected);
         EXPECT_NE(source, before);
         EXPECT_EQ(memory, "");
         EXPECT_TRUE(nothingShown);
+        ResetBetweenCases();
+    }
+}
+
+// The device selectors show the selected row, and the information line the
+// same row: the generic entry 0 (which has no group of the table) by its
+// name in both, also after a run that identified an F2274 and after New
+// Setup; a row of the table by its group and name; and the generic entry
+// can be picked again.
+TEST_F(ActionsTest, TheSelectorsAndTheInformationShowTheSelectedRow) {
+    constexpr const char* kGeneric = ".1x,F4x.";
+    const std::string f2274Info = "RAM -  1024 bytes;      FLASH - 32 kB;";
+    struct Case {
+        const char* name;
+        const char* selected; // the row config.ini selects ("" for the generic entry)
+        std::function<void(ui::Driver&)> road;
+        std::string group;
+        std::string device;
+        std::string info;
+    };
+    const Case cases[] = {
+        {"generic entry at start", "", nullptr, kGeneric, kGeneric, kF149Info},
+        {"generic entry, a run that identified an F2274", "",
+         [this](ui::Driver& d) {
+             ASSERT_EQ(LoadTiTxt(0x8000, 0x20), 1);
+             d.Click(1001);
+             EXPECT_EQ(d.Target().GetItemText(1015), "MSP430F2274");
+         },
+         kGeneric, kGeneric, kF149Info},
+        {"F2274 at start", "2274", nullptr, "F22xx", "2274", f2274Info},
+        {"F2274, New Setup", "2274", [](ui::Driver& d) { d.Menu(213); }, kGeneric, kGeneric,
+         kF149Info},
+        {"F2274, the generic entry picked", "2274",
+         [](ui::Driver& d) {
+             d.Select(1021, 0);
+             d.Select(1014, 0);
+             EXPECT_EQ(core::Settings.SelectedProcessorIndex, 0);
+         },
+         kGeneric, kGeneric, kF149Info},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string row = *c.selected != 0 ? std::to_string(DeviceRowNamed(c.selected)) : "0";
+        Config("FlashEraseModeIndex 1\r\nSelectedProcessorIndex " + row + "\r\n");
+        std::vector<std::string> shown;
+        Run([&](ui::Driver& d) {
+            sim::SimSelectDeviceNamed("2274");
+            if (c.road) {
+                c.road(d);
+            }
+            for (int id : {1021, 1014, 161}) {
+                shown.push_back(d.Target().GetItemText(id));
+            }
+        });
+        EXPECT_EQ(shown, (std::vector<std::string>{c.group, c.device, c.info}));
         ResetBetweenCases();
     }
 }
@@ -396,17 +466,22 @@ namespace guitest {
 namespace {
 
 // A viewer button whose viewer cannot start, or fails at once, tells the
-// operator where the file was written; a viewer that starts says nothing.
+// operator what became of the viewer and where the file was written; a
+// viewer that starts says nothing.
 TEST_F(ActionsTest, AViewerThatDoesNotStartLeavesTheFilesPathInABox) {
     struct Case {
         const char* name;
         std::vector<std::string> viewer;
-        bool box;
+        const char* what; // nullptr: no box
     };
     const Case cases[] = {
-        {"no such viewer", {"/no/such/viewer"}, true},
-        {"fails at once", {"/bin/sh", "-c", "exit 3", "sh"}, true},
-        {"starts", {"/bin/sh", "-c", "exit 0", "sh"}, false},
+        {"no such viewer",
+         {"/no/such/viewer"},
+         "the viewer (/no/such/viewer) could not be started."},
+        {"fails at once",
+         {"/bin/sh", "-c", "exit 3", "sh"},
+         "the viewer (/bin/sh) started but ended with an error."},
+        {"starts", {"/bin/sh", "-c", "exit 0", "sh"}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,22 +494,25 @@ TEST_F(ActionsTest, AViewerThatDoesNotStartLeavesTheFilesPathInABox) {
             ASSERT_EQ(LoadTiTxt(0x1100, 0x20), 1);
             d.Menu(180);
         });
-        const std::string line =
-            "box [Information] \"The file could not be shown: no viewer (xdg-open) "
-            "could be started.\\r\\n\\r\\nIt was written to:\\r\\n" +
-            dir_.File("MemView.txt") + "\" flags 0x40";
-        EXPECT_EQ(ui::TranscriptHas(line), c.box) << ui::TranscriptText();
+        if (c.what != nullptr) {
+            const std::string line =
+                "box [Information] \"The file could not be shown: " + std::string(c.what) +
+                "\\r\\n\\r\\nIt was written to:\\r\\n" + dir_.File("MemView.txt") + "\" flags 0x40";
+            EXPECT_TRUE(ui::TranscriptHas(line)) << ui::TranscriptText();
+        } else {
+            EXPECT_FALSE(ui::TranscriptHas("box [Information]")) << ui::TranscriptText();
+        }
         platform::SetTextViewer({});
         ResetBetweenCases();
     }
 }
 
 // A viewer still running after its first second and failing later (one
-// that tried program after program) is told at a tick of the main window's
-// timer (the first once the viewer dialog is closed), once, with the
-// written file's path: the code viewer's
-// "Convert to TI format", the flash viewer's "TI hex (*.txt)" and "INTEL
-// (*.hex)".
+// that tried program after program) is told while the viewer dialog it was
+// started from is still open (the main window's timer waits until that
+// dialog closes), once, as a viewer that started and then failed, with the
+// written file's path: the code viewer's "Convert to TI format", the flash
+// viewer's "TI hex (*.txt)" and "INTEL (*.hex)".
 TEST_F(ActionsTest, AViewerThatFailsLaterStillLeavesTheFilesPathInABox) {
     class LateFailingViewer final : public testsupport::RecordingLauncher {
     public:
@@ -458,15 +536,19 @@ TEST_F(ActionsTest, AViewerThatFailsLaterStillLeavesTheFilesPathInABox) {
         Config();
         LateFailingViewer launcher;
         platform::SetProcessLauncher(&launcher);
-        const std::string box = "box [Information] \"The file could not be shown: no viewer "
-                                "(xdg-open) could be started.\\r\\n\\r\\nIt was written to:\\r\\n" +
-                                dir_.File(c.file) + "\" flags 0x40";
+        const std::string box =
+            "box [Information] \"The file could not be shown: the viewer (xdg-open) started but "
+            "ended with an error.\\r\\n\\r\\nIt was written to:\\r\\n" +
+            dir_.File(c.file) + "\" flags 0x40";
         bool boxAtOnce = true;
+        bool boxWhileOpen = false;
         session().OnDialog(c.dialog, [&](ui::Driver& v) {
             v.Click(c.button);
             boxAtOnce = ui::TranscriptHas(box);
             ASSERT_FALSE(launcher.started.empty());
             launcher.failing = {launcher.started.back()};
+            v.Advance(500);
+            boxWhileOpen = ui::TranscriptHas(box);
         });
         Run([&](ui::Driver& d) {
             Device("149");
@@ -480,6 +562,7 @@ TEST_F(ActionsTest, AViewerThatFailsLaterStillLeavesTheFilesPathInABox) {
             d.Advance(1500);
         });
         EXPECT_FALSE(boxAtOnce);
+        EXPECT_TRUE(boxWhileOpen) << ui::TranscriptText();
         EXPECT_EQ(LinesWith({box}).size(), 1u) << ui::TranscriptText();
         EXPECT_TRUE(std::filesystem::exists(dir_.File(c.file)));
         platform::SetProcessLauncher(nullptr);
