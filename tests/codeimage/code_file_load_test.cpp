@@ -490,7 +490,8 @@ TEST_F(CodeFileLoadTest, ABadCallFrameRecordFailsTheLoadWithTheReadersMessage) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadPath(d43), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(CodeLoad.CodeLoadFailure, "No Common block defined for id 4");
+    EXPECT_EQ(CodeLoad.CodeLoadFailure, "No Common block defined for id 4 (record at offset " +
+                                            std::to_string(file.LastTagOffset()) + ")");
     EXPECT_EQ(CodeImageUsedCount(), 0);
     EXPECT_EQ(Images.CodeImageHasData, 0);
 
@@ -509,7 +510,8 @@ TEST_F(CodeFileLoadTest, ABrokenUbrofFileFailsTheLoadWithTheReadersMessage) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadPath(d43), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(CodeLoad.CodeLoadFailure, "Unexpected end of UBROF file");
+    EXPECT_EQ(CodeLoad.CodeLoadFailure, "Unexpected end of UBROF file (record at offset " +
+                                            std::to_string(file.LastTagOffset()) + ")");
     EXPECT_EQ(CodeImageUsedCount(), 0);
     EXPECT_EQ(Images.CodeImageHasData, 0);
 
