@@ -63,23 +63,61 @@ void LineRefused(const char* why) {
     CodeLoad.CodeLoadFailure = text;
 }
 
-// Parses the lines of one load; keeps the running address, the Intel base
-// and, for ".a43" files, the record format chosen so far.
+constexpr const char* kWhyCommentAmongData = "a comment line among the data lines";
+constexpr const char* kWhyCommentAmongRecords = "a comment line among the records";
+constexpr const char* kWhyDataBeforeAddress = "data before the first '@' address line";
+constexpr const char* kWhyAfterEndRecord = "a line after the end record";
+constexpr const char* kWhyHeaderAfterData = "header record (S0) after the data records";
+constexpr const char* kWhyCountMismatch = "record count does not match the data records before it";
+
+// True when the line, whose first token step found nothing, is a comment
+// rather than blank: its first character past the separators is ';'.
+bool IsCommentLine() {
+    const char* p = LineReader.line;
+    while (IsLineSeparator(*p)) {
+        ++p;
+    }
+    return *p == ';';
+}
+
+// Parses the lines of one load; keeps the running address, the Intel base,
+// for ".a43" files the record format chosen so far, and what the lines
+// before decide about the next one.
 class LineLoader {
 public:
     LineLoader(int32_t format, int32_t store) : format_(format), store_(store) {}
 
     // kLineDone to go on, kLineEndRecord or kLineBad to stop; a bad line
     // leaves its number and reason in CodeLoadFailure. damage: why the line
-    // as read cannot be parsed, or nullptr.
+    // as read cannot be parsed, or nullptr. An Intel or Motorola end record
+    // does not stop the load: what follows it is read to see that it is
+    // blank.
     int32_t Line(const char* damage) {
         CodeLoad.CodeLoadWarnings.lineLogCount = 0;
         if (damage != nullptr) {
-            LineRefused(damage);
-            return kLineBad;
+            return Refused(damage);
         }
         if (LineNextToken(-1) == 0) {
-            return kLineDone; // empty or comment
+            // Blank, or a comment. A comment line among records or data may
+            // be a line whose first character was damaged into ';': the
+            // bytes or base it held would be lost in silence. Only the text
+            // before the first record or address may carry comments.
+            if (!IsCommentLine()) {
+                return kLineDone;
+            }
+            if (ended_) {
+                return Refused(kWhyAfterEndRecord);
+            }
+            if (format_ == kFormatTiTxt) {
+                return addressSeen_ ? Refused(kWhyCommentAmongData) : kLineDone;
+            }
+            if (format_ == kFormatIntelOrMotorola && mixedFormat_ == kFormatNone) {
+                return kLineDone;
+            }
+            return Refused(kWhyCommentAmongRecords);
+        }
+        if (ended_) {
+            return Refused(kWhyAfterEndRecord);
         }
         int32_t format = format_;
         if (format_ == kFormatIntelOrMotorola) {
@@ -96,38 +134,82 @@ public:
         } else if (format_ == kFormatOut) {
             format = kFormatIntelHex;
         }
-        // Taken before the parse: the TI-TXT parse consumes the line.
+        if (format == kFormatTiTxt) {
+            return TiTxtLine();
+        }
+        // Taken before the parse.
         const char kind = platform::AsciiLower(LineReader.line[1]);
-        const int32_t count = format == kFormatMotorola ? MotorolaCountRecord(LineReader.line) : -1;
+        const bool motorola = format == kFormatMotorola;
+        const int32_t count = motorola ? MotorolaCountRecord(LineReader.line) : -1;
+        if (motorola && kind == '0' && dataRecords_ > 0) {
+            // A data record whose type digit became 0 would be skipped.
+            return Refused(kWhyHeaderAfterData);
+        }
+        const int32_t r = Parse(format);
+        countClosesFile_ = false;
+        if (r == kLineBad) {
+            return r;
+        }
+        if (r == kLineEndRecord) {
+            ended_ = true;
+            return kLineDone;
+        }
+        if (motorola) {
+            if (kind == '1' || kind == '2' || kind == '3') {
+                ++dataRecords_;
+            } else if (kind == '5') {
+                // A data record whose type digit became 5 reads as a count:
+                // it must count exactly the records before it.
+                if (count < 0 || static_cast<uint32_t>(count) != (dataRecords_ & 0xFFFF)) {
+                    return Refused(kWhyCountMismatch);
+                }
+                countClosesFile_ = true;
+            }
+        }
+        return kLineDone;
+    }
+
+    // An Intel HEX or Motorola file closes with its end record. A Motorola
+    // file may close with a count record (S5) instead, as SRecord writes
+    // files without a start address: it is whole when that record is its
+    // last, since every count record counts the data records before it.
+    bool Closed() const { return ended_ || countClosesFile_; }
+
+private:
+    int32_t Refused(const char* why) {
+        LineRefused(why);
+        return kLineBad;
+    }
+
+    int32_t Parse(int32_t format) {
         const char* why = nullptr;
         const int32_t r = CodeFileParseLine(format, store_, address_, base_, &why);
         if (r == kLineBad) {
             LineRefused(why != nullptr ? why : "bad line");
         }
-        if (r == kLineDone && format == kFormatMotorola) {
-            if (kind == '1' || kind == '2' || kind == '3') {
-                ++dataRecords_;
-            }
-            countClosesFile_ =
-                count >= 0 && static_cast<uint32_t>(count) == (dataRecords_ & 0xFFFF);
-        } else {
-            countClosesFile_ = false;
-        }
         return r;
     }
 
-    // A Motorola file may close with a count record (S5) instead of an end
-    // record, as SRecord writes files without a start address: it is whole
-    // when that record is its last and counts every data record before it.
-    bool CountClosesFile() const { return countClosesFile_; }
+    int32_t TiTxtLine() {
+        const char first = LineReader.line[0];
+        if (first == '@') {
+            addressSeen_ = true;
+        } else if (!addressSeen_ && first != 'q' && first != 'Q') {
+            // Bytes without an address would go to address 0, and an address
+            // line damaged into a comment would leave them there.
+            return Refused(kWhyDataBeforeAddress);
+        }
+        return Parse(kFormatTiTxt);
+    }
 
-private:
     int32_t format_;
     int32_t store_;
     int32_t mixedFormat_ = kFormatNone;
     uint32_t address_ = 0;
     uint32_t base_ = 0;
     uint32_t dataRecords_ = 0;
+    bool addressSeen_ = false;
+    bool ended_ = false;
     bool countClosesFile_ = false;
 };
 
@@ -145,13 +227,6 @@ void SkipByteOrderMark(std::FILE* file) {
     }
     std::clearerr(file);
     std::fseek(file, start, SEEK_SET);
-}
-
-// Intel HEX and Motorola files close with an end record; TI-TXT may end
-// without its "q".
-bool NeedsEndRecord(int32_t format) {
-    return format == kFormatMotorola || format == kFormatIntelHex ||
-           format == kFormatIntelOrMotorola || format == kFormatOut;
 }
 
 // True when the load ran to its end record or the end of the input.
@@ -192,8 +267,10 @@ bool LoadLines(int32_t store, int32_t format, std::FILE* file, const std::string
         CodeLoad.CodeLoadFailure = CodeFileReadErrorText(LineReader.lineNumber);
         return false;
     }
-    if (NeedsEndRecord(format) && !loader.CountClosesFile()) {
-        // The rest of the file, and with it code, may be missing.
+    if (!loader.Closed()) {
+        // Every format ends with its end record ("q" in TI-TXT): without it
+        // the rest of the file, and with it code, may be missing, as in a
+        // file read while it is being written.
         CodeLoad.CodeLoadFailure = CodeFileCutShortText(LineReader.lineNumber);
         return false;
     }

@@ -73,6 +73,12 @@ constexpr const char* kWhyAddress = "bad address (1 to 8 hex digits after '@')";
 constexpr const char* kWhyAfterAddress = "text after the address";
 constexpr const char* kWhyByte = "a data byte is not two hex digits";
 constexpr const char* kWhyComment = "a comment on a line of data bytes";
+constexpr const char* kWhyAfterEnd = "text after 'q' on its line";
+constexpr const char* kWhyNotIntel = "not an Intel HEX record";
+constexpr const char* kWhyIntelEnd = "end record other than :00000001FF";
+constexpr const char* kWhyEndData = "end record with data";
+constexpr const char* kWhyCountData = "count record with data";
+constexpr const char* kWhyHeaderAddress = "header record with an address";
 constexpr const char* kWhyFormat = "not a code-file line format";
 
 inline int32_t Bad(const char** why, const char* text) {
@@ -180,13 +186,18 @@ int32_t ParseTiTxt(int32_t mode, uint32_t& address, const char** why) {
                 return Bad(why, kWhyAddress);
             }
         }
+        // An address line holds its address alone: bytes after it would be
+        // lost, and "@1FFF;8" is a damaged "@1FFF8", not a comment.
+        if (!OnlyBlanksFrom(line, std::strlen(line), 1 + digits)) {
+            return Bad(why, kWhyAfterAddress);
+        }
         address = TextParseHex(line + 1);
-        // An address line only sets the address: bytes after it would be
-        // lost without a word.
-        return LineNextToken(1) > 0 ? Bad(why, kWhyAfterAddress) : kLineDone;
+        return kLineDone;
     }
     if (line[0] == 'q' || line[0] == 'Q') {
-        return kLineEndRecord;
+        // Only a "q" alone ends the file: "qq" or "q01FFF8" is a damaged
+        // line, and ending there would drop the rest in silence.
+        return OnlyBlanksFrom(line, std::strlen(line), 1) ? kLineEndRecord : Bad(why, kWhyAfterEnd);
     }
     // Token by token in place: the line starts at its first token, and a
     // token ends at a separator, a comment or the end of the line.
@@ -220,13 +231,15 @@ int32_t ParseMotorola(int32_t mode, uint32_t& address, const char** why) {
     if (length < 2 || platform::AsciiLower(line[0]) != 's') {
         return Bad(why, kWhyType);
     }
+    // The type digit is the one character the checksum leaves out: every
+    // record is checked whole, and each kind holds exactly what it may, so
+    // that a damaged type digit cannot turn code into a header, a count or
+    // an end record.
     size_t addressBytes;
-    bool end = false;
     switch (line[1]) {
     case '0':
-    case '5':
-        return kLineDone;
     case '1':
+    case '5':
     case '9':
         addressBytes = 2;
         break;
@@ -241,9 +254,6 @@ int32_t ParseMotorola(int32_t mode, uint32_t& address, const char** why) {
     default:
         return Bad(why, kWhyType);
     }
-    // The end record is checked like any record: one glued to the front of
-    // a data record must not end the file there.
-    end = line[1] >= '7';
     const int32_t count = ByteAt(line, length, 2);
     if (count < 0) {
         return Bad(why, NoByteAt(line, length, 2));
@@ -263,11 +273,22 @@ int32_t ParseMotorola(int32_t mode, uint32_t& address, const char** why) {
     if (!OnlyBlanksFrom(line, length, 4 + 2 * static_cast<size_t>(count))) {
         return Bad(why, kWhyAfterRecord);
     }
-    if (end) {
-        return kLineEndRecord;
-    }
-    uint32_t at = BigEndian(bytes, addressBytes);
     const size_t dataBytes = static_cast<size_t>(count) - addressBytes - 1;
+    uint32_t at = BigEndian(bytes, addressBytes);
+    switch (line[1]) {
+    case '0':
+        // A header's address field is 0000: any other is a data record
+        // whose type digit was damaged.
+        return at == 0 ? kLineDone : Bad(why, kWhyHeaderAddress);
+    case '5':
+        return dataBytes == 0 ? kLineDone : Bad(why, kWhyCountData);
+    case '7':
+    case '8':
+    case '9':
+        return dataBytes == 0 ? kLineEndRecord : Bad(why, kWhyEndData);
+    default:
+        break;
+    }
     for (size_t i = 0; i < dataBytes; ++i) {
         CodeImagePutByte(mode, bytes[addressBytes + i], at);
         ++at;
@@ -279,7 +300,9 @@ int32_t ParseMotorola(int32_t mode, uint32_t& address, const char** why) {
 int32_t ParseIntel(int32_t mode, uint32_t& address, uint32_t& base, const char** why) {
     const char* line = LineReader.line;
     if (line[0] != ':') {
-        return kLineDone;
+        // A record whose ':' was damaged would be dropped, and the records
+        // after it could land at another base.
+        return Bad(why, kWhyNotIntel);
     }
     const size_t length = std::strlen(line);
     const int32_t count = ByteAt(line, length, 1);
@@ -313,8 +336,9 @@ int32_t ParseIntel(int32_t mode, uint32_t& address, uint32_t& base, const char**
         return kLineDone;
     }
     case 0x01:
-        // An end record with another address field still ends the file.
-        return kLineEndRecord;
+        // The end record has one form: a data record whose type digits were
+        // damaged into 01 must not end the file there.
+        return count == 0 && field == 0 ? kLineEndRecord : Bad(why, kWhyIntelEnd);
     case 0x02:
     case 0x04: {
         // The base is the two data bytes; a record of any other length is

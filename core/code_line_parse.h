@@ -26,11 +26,16 @@ inline constexpr int32_t kLineBad = -1;
 // line to line. Returns kLineDone, kLineEndRecord, or kLineBad for a bad hex
 // digit, a bad checksum, a record shorter than its count says, anything but
 // blanks after an Intel or Motorola record's checksum (end records included),
-// an unknown S-record type, an Intel type 02 or 04 record whose length is
-// not 2, a TI-TXT "@" line whose address is not 1 to 8 hex digits or that
-// holds more, and a TI-TXT data line that holds anything but bytes of two
-// hex digits (a comment included). On kLineBad, why (when given) points to
-// a few words that name the fault, e.g. "checksum error".
+// an unknown S-record type (S4, S6 included), an S0 whose address is not 0,
+// an S5 that carries more than its count, an S7, S8 or S9 that carries data, an Intel
+// line that does not start with ':', an Intel end record other than
+// ":00000001FF", an Intel type 02 or 04 record whose length is not 2, a
+// TI-TXT "@" line that holds more than '@' and 1 to 8 hex digits, a "q" line
+// that holds more than "q", and a TI-TXT data line that holds anything but
+// bytes of two hex digits (a comment included). Blanks may end any line.
+// What needs the lines around it (where S0 and S5 stand, comment lines, lines
+// after the end record) is the loader's to check. On kLineBad, why (when
+// given) points to a few words that name the fault, e.g. "checksum error".
 int32_t CodeFileParseLine(int32_t format, int32_t mode, uint32_t& address, uint32_t& base,
                           const char** why = nullptr);
 

@@ -10,7 +10,14 @@ namespace ubrof {
 // bad file never ends the process that loads it and the operator sees why.
 class UbrofFormatError : public std::runtime_error {
 public:
-    explicit UbrofFormatError(const std::string& message) : std::runtime_error(message) {}
+    // placed: the message already names where in the file the reader
+    // stopped; the record reader adds the record's offset to every other one.
+    explicit UbrofFormatError(const std::string& message, bool placed = false)
+        : std::runtime_error(message), placed_(placed) {}
+    bool placed() const { return placed_; }
+
+private:
+    bool placed_;
 };
 
 // Raises UbrofFormatError with the message. Nothing goes to standard error:

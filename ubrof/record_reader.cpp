@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/c_locale.h"
 #include "ubrof/code_map.h"
 #include "ubrof/fatal.h"
 #include "ubrof/read_helpers.h"
@@ -51,6 +52,21 @@ uint32_t UbrofRecordReader::Index() {
 
 bool UbrofRecordReader::ReadRecord() {
     const int64_t at = stream_.Position();
+    try {
+        return ReadRecordAt(at);
+    } catch (const UbrofFormatError& error) {
+        if (error.placed()) {
+            throw;
+        }
+        // Whatever record or debug body it came from, the refusal names
+        // where that record starts, so the file can be looked at there.
+        throw UbrofFormatError(platform::FormatC("%s (record at offset %lld)", error.what(),
+                                                 static_cast<long long>(at)),
+                               true);
+    }
+}
+
+bool UbrofRecordReader::ReadRecordAt(int64_t at) {
     const std::istream::int_type c = stream_.sbumpc();
     if (c == std::istream::traits_type::eof()) {
         // A whole file ends with its end tag: one that stops between records
@@ -163,8 +179,11 @@ void UbrofRecordReader::ReadChecksum(int64_t at) {
     // would otherwise go into the image unnoticed.
     const uint16_t computed = stream_.Checksum().Value();
     const uint16_t stored = helpers::U16(in_);
-    UbrofCheck(computed == stored, "UBROF checksum error at offset %lld",
-               static_cast<long long>(at));
+    if (computed != stored) {
+        throw UbrofFormatError(
+            platform::FormatC("UBROF checksum error at offset %lld", static_cast<long long>(at)),
+            true);
+    }
     stream_.Checksum().Reset();
     handler_.OnChecksum(computed, stored);
     afterChecksum_ = true;
@@ -175,11 +194,19 @@ void UbrofRecordReader::ReadEnd(int64_t at, bool afterChecksum) {
     // file's last byte. A 0xFF read as a tag anywhere else is a damaged byte,
     // or padding over the rest of the file, and what follows it would be
     // dropped unchecked; bytes after the end tag may be a second file.
-    UbrofCheck(afterChecksum, "UBROF end tag at offset %lld is not after a checksum record",
-               static_cast<long long>(at));
-    UbrofCheck(
-        std::istream::traits_type::eq_int_type(stream_.sgetc(), std::istream::traits_type::eof()),
-        "UBROF data after the end of the file at offset %lld", static_cast<long long>(at + 1));
+    if (!afterChecksum) {
+        throw UbrofFormatError(
+            platform::FormatC("UBROF end tag at offset %lld is not after a checksum record",
+                              static_cast<long long>(at)),
+            true);
+    }
+    if (!std::istream::traits_type::eq_int_type(stream_.sgetc(),
+                                                std::istream::traits_type::eof())) {
+        throw UbrofFormatError(
+            platform::FormatC("UBROF data after the end of the file at offset %lld",
+                              static_cast<long long>(at + 1)),
+            true);
+    }
 }
 
 void UbrofRecordReader::ReadVersion() {

@@ -21,7 +21,10 @@ public:
     // One record; false at the end tag 0xFF. The end of the file anywhere
     // else, a checksum record that does not match the bytes before it, an
     // end tag that does not come right after a checksum record, and any byte
-    // after the end tag are format errors.
+    // after the end tag are format errors. Every format error raised while
+    // reading a record names where it stands: the messages that do not say
+    // it themselves get " (record at offset N)" added, N being the offset of
+    // the record's tag.
     bool ReadRecord();
 
     const TaggedAddress& CurrentAddress() const { return address_; }
@@ -31,6 +34,7 @@ public:
     uint8_t IndexWidth() const { return indexWidth_; }
 
 private:
+    bool ReadRecordAt(int64_t at);
     void ReadVersion();
     void ReadTType();
     void ReadDeclared(uint8_t tag);

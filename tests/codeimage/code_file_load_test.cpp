@@ -43,12 +43,12 @@ protected:
 
 TEST_F(CodeFileLoadTest, TiTxtFiles) {
     Check({
-        {"without q: loads to the end of the file", "a.txt", "@1000\n01 02\n@1100\n03", 1,
-         Merge(BytesAt(0x1000, {1, 2}), BytesAt(0x1100, {3}))},
         {"q ends the file", "a.txt", "@1000\n01\nq\n02\n", 1, BytesAt(0x1000, {1})},
-        {"upper case, CR LF, blank lines, comments on their own lines", "A.TXT",
-         "@F000\r\n\r\n; two\r\nAA BB\r\n\r\n  ; one\r\nCC\r\nQ\r\n", 1,
+        {"upper case, CR LF, blank lines, comments ahead of the first address", "A.TXT",
+         "; two\r\n\r\n  ; one\r\n@F000\r\nAA BB\r\n\r\nCC\r\nQ\r\n", 1,
          BytesAt(0xF000, {0xAA, 0xBB, 0xCC})},
+        // Without its "q" the file may be one caught half written.
+        {"without q the file is cut short", "a.txt", "@1000\n01 02\n@1100\n03", 0, {}},
         // A comment after data bytes would drop the bytes after it and
         // shift every later one.
         {"a comment after data bytes fails the load",
@@ -57,16 +57,22 @@ TEST_F(CodeFileLoadTest, TiTxtFiles) {
          0,
          {}},
         {"a comment between data bytes fails the load", "a.txt", "@1100\n01 02 ; 03\nq\n", 0, {}},
-        {"leading blanks and TABs", "a.txt", "  @2000\n\t01 02\n", 1, BytesAt(0x2000, {1, 2})},
-        {"an empty file loads nothing", "a.txt", "", 1, {}},
+        {"leading blanks and TABs", "a.txt", "  @2000\n\t01 02\nq\n", 1, BytesAt(0x2000, {1, 2})},
+        {"a file of its q alone loads nothing", "a.txt", "\nq\n", 1, {}},
+        {"an empty file is refused", "a.txt", "", 0, {}},
         {"a bad byte fails the load", "a.txt", "@1000\n01 02\n0x 03\nq\n", 0, {}},
     });
 }
 
 TEST_F(CodeFileLoadTest, IntelHexFiles) {
     Check({
-        {"data after the end record is not loaded", "a.hex",
-         ":01100000559A\n:00000001FF\n:01100100AA44\n", 1, BytesAt(0x1000, {0x55})},
+        {"a record after the end record fails the load",
+         "a.hex",
+         ":01100000559A\n:00000001FF\n:01100100AA44\n",
+         0,
+         {}},
+        {"blank lines and a Ctrl-Z may follow the end record", "a.hex",
+         ":01100000559A\n:00000001FF\n\n \r\n\x1A", 1, BytesAt(0x1000, {0x55})},
         {"type 02 of 0x1000, then a record at 0x0010", "a.hex",
          ":020000021000EC\n:020010001122BB\n:00000001FF\n", 1, BytesAt(0x10010, {0x11, 0x22})},
         {"type 04 records", "a.hex",
@@ -75,8 +81,7 @@ TEST_F(CodeFileLoadTest, IntelHexFiles) {
          1,
          Merge(Merge(BytesAt(0x1FFFE, {0xA1, 0xB2}), BytesAt(0x40000, {0xC3, 0xD4})),
                BytesAt(0x1000, {0x55}))},
-        {"lines without ':' are ignored", "a.hex", "junk\n:01100000559A\n:00000001FF\n", 1,
-         BytesAt(0x1000, {0x55})},
+        {"a line without ':' fails the load", "a.hex", "junk\n:01100000559A\n:00000001FF\n", 0, {}},
         {"a bad checksum fails the load", "a.hex", ":01100000559A\n:01100100AA45\n", 0, {}},
         {"a truncated record fails the load", "a.hex", ":01100000559A\n:10100100AA44\n", 0, {}},
         {"upper-case extension", "A.HEX", ":01100000559A\n:00000001FF\n", 1,
@@ -95,8 +100,11 @@ TEST_F(CodeFileLoadTest, MotorolaFiles) {
          BytesAt(0x1000, {0xA1, 0xB2})},
         {"s28", "a.s28", s2 + "S804000000FB\n", 1, BytesAt(0x12345, {0xC1, 0xC2})},
         {"s37", "a.s37", s3 + "S70500000000FA\n", 1, BytesAt(0x45BFE, {0xD1, 0xD2})},
-        {"records after the end record are not loaded", "a.s19", s1 + "S9031000EC\nS1042000AA31\n",
-         1, BytesAt(0x1000, {0xA1, 0xB2})},
+        {"a record after the end record fails the load",
+         "a.s19",
+         s1 + "S9031000EC\nS1042000AA31\n",
+         0,
+         {}},
         {"bad checksum in s1", "a.s19", s1 + "S1042000AA32\n", 0, {}},
         {"bad checksum in s2", "a.s28", s1 + "S206012345C1C20E\n", 0, {}},
         {"bad checksum in s3", "a.s37", s1 + "S30700045BFED1D2F9\n", 0, {}},
@@ -117,8 +125,11 @@ TEST_F(CodeFileLoadTest, A43FilesDecideTheRecordFormatLineByLine) {
          BytesAt(0x1000, {0xA1, 0xB2})},
         {"both kinds in one file", "a.a43", ":01100000559A\nS1042000AA31\nS9030000FC\n", 1,
          Merge(BytesAt(0x1000, {0x55}), BytesAt(0x2000, {0xAA}))},
-        {"after an Intel line other lines are ignored", "a.a43",
-         ":01100000559A\ntrailer\n:00000001FF\n", 1, BytesAt(0x1000, {0x55})},
+        {"after an Intel line other lines are bad",
+         "a.a43",
+         ":01100000559A\ntrailer\n:00000001FF\n",
+         0,
+         {}},
         {"after a Motorola line other lines are bad", "a.a43", "S1042000AA31\ntrailer\n", 0, {}},
     });
 }
@@ -144,7 +155,7 @@ TEST_F(CodeFileLoadTest, DamagedLinesFailTheLoad) {
     Check({
         {"a line longer than the line buffer", "a.txt", "@1000\n" + tokens(1200) + "\n", 0, {}},
         {"a line of exactly 1024 characters", "a.txt", "@1000\n" + tokens(1024) + "\n", 0, {}},
-        {"a line of 1023 characters is read whole", "a.txt", "@1000\n" + tokens(1023) + "\n", 1,
+        {"a line of 1023 characters is read whole", "a.txt", "@1000\n" + tokens(1023) + "\nq\n", 1,
          ones},
         {"a NUL inside an Intel line", "a.hex", withNul(":01100000559A", "junk\n"), 0, {}},
         {"a NUL inside a TI-TXT line", "a.txt", withNul("@1000\n01 02", " 03\n"), 0, {}},
@@ -201,7 +212,7 @@ TEST_F(CodeFileLoadTest, BytesOutsideTheWindowAreFlaggedByRangeAndLogged) {
     };
     for (const RangeCase& c : cases) {
         char text[64];
-        std::snprintf(text, sizeof text, "@%X\n5A\n", c.address);
+        std::snprintf(text, sizeof text, "@%X\n5A\nq\n", c.address);
         SCOPED_TRACE(text);
         EXPECT_EQ(Load("range.txt", text), 1);
         EXPECT_EQ(CodeImageUsedCount(), 0);
@@ -230,7 +241,7 @@ TEST_F(CodeFileLoadTest, BytesOutsideTheWindowAreFlaggedByRangeAndLogged) {
                                "setup.\r\n\r\nExcess data will be ignored.\r\n\r\n");
     }
     // 0x1000 and 0x45BFF are inside.
-    EXPECT_EQ(Load("edges.txt", "@1000\n01\n@45BFF\n02\n"), 1);
+    EXPECT_EQ(Load("edges.txt", "@1000\n01\n@45BFF\n02\nq\n"), 1);
     EXPECT_EQ(Defined(Images.CodeImage), Merge(BytesAt(0x1000, {1}), BytesAt(0x45BFF, {2})));
     std::string warning = "unchanged";
     EXPECT_FALSE(CodeFileWarningText("edges.txt", warning));
@@ -240,7 +251,7 @@ TEST_F(CodeFileLoadTest, BytesOutsideTheWindowAreFlaggedByRangeAndLogged) {
 
 TEST_F(CodeFileLoadTest, ReportStartsANewAddrLineEveryEightBytesAndEveryLine) {
     EXPECT_EQ(Load("low.txt", "@0100\n00 01 02 03 04 05 06 07 08 09\n0A\n@0FFE\n"
-                              "AA BB CC\n"),
+                              "AA BB CC\nq\n"),
               1);
     EXPECT_EQ(Defined(Images.CodeImage), BytesAt(0x1000, {0xCC}));
     EXPECT_EQ(CodeLoad.CodeLoadReport, "  Code from the file warnings report"
@@ -249,14 +260,14 @@ TEST_F(CodeFileLoadTest, ReportStartsANewAddrLineEveryEightBytesAndEveryLine) {
                                        "\r\nAddr 010A: 0A "
                                        "\r\nAddr 0FFE: AA BB \r\n");
     // The next load starts the report and the flags again.
-    EXPECT_EQ(Load("ok.txt", "@1000\n01\n"), 1);
+    EXPECT_EQ(Load("ok.txt", "@1000\n01\nq\n"), 1);
     EXPECT_EQ(CodeLoad.CodeLoadReport, "  Code from the file warnings report\r\n");
     EXPECT_EQ(CodeLoad.CodeLoadWarnings.dataInRom, 0);
     EXPECT_EQ(CodeLoad.CodeLoadWarnings.dataOutsideFlash, 0);
 }
 
 TEST_F(CodeFileLoadTest, AnAddressDefinedTwiceKeepsTheSecondByte) {
-    EXPECT_EQ(Load("twice.txt", "@1000\n11 22\n@1001\n33 44\n@0001\n55\n"), 1);
+    EXPECT_EQ(Load("twice.txt", "@1000\n11 22\n@1001\n33 44\n@0001\n55\nq\n"), 1);
     EXPECT_EQ(Defined(Images.CodeImage), BytesAt(0x1000, {0x11, 0x33, 0x44}));
     EXPECT_EQ(CodeLoad.CodeLoadWarnings.dataOverwritten, 1);
     EXPECT_EQ(CodeLoad.CodeLoadReport, "  Code from the file warnings report"
@@ -373,8 +384,9 @@ TEST_F(CodeFileLoadTest, AKeptLoadAddsAndAFailedOneRestoresTheStore) {
 TEST_F(CodeFileLoadTest, StoredBytesMarkTheirSegment) {
     UseDevice("2619", 0xF26F); // info 0x1000-0x10FF in 4 segments, flash from 0x2100
     ASSERT_GT(SegmentTableBuild(), 0);
-    EXPECT_EQ(Load("seg.txt", "@1000\n01\n@10C0\n02\n@2100\n03\n@20FF\n04\n@1FFFF\n05\n@45000\n06"),
-              1);
+    EXPECT_EQ(
+        Load("seg.txt", "@1000\n01\n@10C0\n02\n@2100\n03\n@20FF\n04\n@1FFFF\n05\n@45000\n06\nq"),
+        1);
     std::vector<int32_t> marked;
     for (int32_t k = 0; k < SegmentTable.count; ++k) {
         if (SegmentTable.segments[k].hasFileData) {
@@ -388,7 +400,7 @@ TEST_F(CodeFileLoadTest, StoredBytesMarkTheirSegment) {
         EXPECT_EQ(SegmentTable.segments[k].hasFileData, 0);
     }
     // The programming image leaves the segments alone.
-    EXPECT_EQ(Load("seg.txt", "@1000\n01\n", 2), 1);
+    EXPECT_EQ(Load("seg.txt", "@1000\n01\nq\n", 2), 1);
     EXPECT_EQ(SegmentTable.segments[0].hasFileData, 0);
 }
 
@@ -398,7 +410,7 @@ TEST_F(CodeFileLoadTest, BinaryDataFromAStartAddress) {
         bytes += static_cast<char>(i * 7);
     }
     const std::string path = Write("image.bin", bytes);
-    ASSERT_EQ(Load("old.txt", "@2000\n99\n"), 1);
+    ASSERT_EQ(Load("old.txt", "@2000\n99\nq\n"), 1);
     {
         platform::File file(path, platform::FileModeRead);
         LineReaderReset();
@@ -440,7 +452,7 @@ TEST_F(CodeFileLoadTest, UbrofFileLoadsLikeItsTiTxtText) {
         std::snprintf(b, sizeof b, "%02X%c", i, i % 16 == 15 ? '\n' : ' ');
         text += b;
     }
-    text += "\n\n";
+    text += "\n\nq\n";
 
     ASSERT_EQ(Load("expected.txt", text), 1);
     const ByteMap expected = Defined(Images.CodeImage);
@@ -467,7 +479,7 @@ TEST_F(CodeFileLoadTest, UbrofFileWithEveryRecordKindLoadsLikeItsTiTxtText) {
     ubrof_test::AddDebugRecords(file, 9, 9).Data({0x11}).Close();
     const std::string d43 = file.WriteFile(dir_.File("every.d43"));
     std::string text = "@F000\n00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F\n\n\n";
-    text += "@1100\nAA 55 \n\n11 \n\n";
+    text += "@1100\nAA 55 \n\n11 \n\nq\n";
     ASSERT_EQ(Load("expected.txt", text), 1);
     const ByteMap expected = Defined(Images.CodeImage);
     ASSERT_EQ(expected.size(), 19u);
@@ -486,11 +498,12 @@ TEST_F(CodeFileLoadTest, ABadCallFrameRecordFailsTheLoadWithTheReadersMessage) {
     file.DebugRecord(0xD4, ubrof_test::CfiNamesBody(0, {}, {{"PC"}}));
     file.DebugRecord(0xD4, ubrof_test::CfiDataBody(4, 0, 0, {}));
     const std::string d43 = file.WriteFile(dir_.File("badcfi.d43"));
-    ASSERT_EQ(Load("old.txt", "@2000\n99\n"), 1);
+    ASSERT_EQ(Load("old.txt", "@2000\n99\nq\n"), 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadPath(d43), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(CodeLoad.CodeLoadFailure, "No Common block defined for id 4");
+    EXPECT_EQ(CodeLoad.CodeLoadFailure, "No Common block defined for id 4 (record at offset " +
+                                            std::to_string(file.LastTagOffset()) + ")");
     EXPECT_EQ(CodeImageUsedCount(), 0);
     EXPECT_EQ(Images.CodeImageHasData, 0);
 
@@ -505,11 +518,12 @@ TEST_F(CodeFileLoadTest, ABrokenUbrofFileFailsTheLoadWithTheReadersMessage) {
     ubrof_test::UbrofBuilder file;
     file.Version(10).Address(0x2000).Data({1, 2, 3, 4}).Truncate(3);
     const std::string d43 = file.WriteFile(dir_.File("broken.d43"));
-    ASSERT_EQ(Load("old.txt", "@2000\n99\n"), 1);
+    ASSERT_EQ(Load("old.txt", "@2000\n99\nq\n"), 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadPath(d43), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(CodeLoad.CodeLoadFailure, "Unexpected end of UBROF file");
+    EXPECT_EQ(CodeLoad.CodeLoadFailure, "Unexpected end of UBROF file (record at offset " +
+                                            std::to_string(file.LastTagOffset()) + ")");
     EXPECT_EQ(CodeImageUsedCount(), 0);
     EXPECT_EQ(Images.CodeImageHasData, 0);
 
@@ -542,7 +556,7 @@ TEST_F(CodeFileLoadTest, AUbrofFilePaddedOrJoinedIsRefusedNotLoadedShort) {
                      "UBROF data after the end of the file at offset " +
                          std::to_string(whole.size())}}) {
         SCOPED_TRACE(what);
-        ASSERT_EQ(Load("old.txt", "@2000\n99\n"), 1);
+        ASSERT_EQ(Load("old.txt", "@2000\n99\nq\n"), 1);
         ubrof_test::UbrofBuilder damaged;
         damaged.Raw(bytes);
         EXPECT_EQ(LoadPath(damaged.WriteFile(dir_.File("damaged.d43"))), 0);
@@ -557,9 +571,9 @@ TEST_F(CodeFileLoadTest, AUbrofFilePaddedOrJoinedIsRefusedNotLoadedShort) {
 }
 
 // A file whose last records are missing has lost code: without its end
-// record it is refused and the reason names the cut and the last line; a
-// bad line names its own.
-TEST_F(CodeFileLoadTest, IntelAndMotorolaFilesWithoutTheirEndRecordAreCutShort) {
+// record ("q" in TI-TXT) it is refused and the reason names the cut and the
+// last line; a bad line names its own.
+TEST_F(CodeFileLoadTest, FilesWithoutTheirEndRecordAreCutShort) {
     struct Case {
         const char* what;
         std::string name;
@@ -579,8 +593,9 @@ TEST_F(CodeFileLoadTest, IntelAndMotorolaFilesWithoutTheirEndRecordAreCutShort) 
               "The Code File is empty: it has no end record"},
              {"Motorola without S9", "cut.s19", motorola, cut(1)},
              {"Motorola, header only", "cut.s28", "S006000041424333\n", cut(1)},
-             {"Motorola, a count record of too few", "cut.s19",
-              motorola + motorola + "S5030001FB\n", cut(3)},
+             {"TI-TXT without its q", "cut.txt", "@1100\n01 02\n", cut(2)},
+             {"TI-TXT, empty", "empty.txt", "", "The Code File is empty: it has no end record"},
+             {"TI-TXT, a comment before any address only", "empty.txt", "; nothing\n", cut(1)},
              {"Motorola, records after the count record", "cut.s19",
               motorola + "S5030001FB\n" + motorola, cut(3)},
              {".a43 without its end record", "cut.a43", intel, cut(2)},
@@ -597,13 +612,13 @@ TEST_F(CodeFileLoadTest, IntelAndMotorolaFilesWithoutTheirEndRecordAreCutShort) 
               "Line 1: checksum error"},
          }) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(Load("old.txt", "@2000\n99\n"), 1);
+        ASSERT_EQ(Load("old.txt", "@2000\n99\nq\n"), 1);
         EXPECT_EQ(Load(c.name, c.text), 0);
         EXPECT_EQ(CodeLoad.CodeLoadFailure, c.failure);
         EXPECT_EQ(CodeImageUsedCount(), 0);
         EXPECT_EQ(Images.CodeImageHasData, 0);
     }
-    // With the end record the same records load; TI-TXT needs no "q".
+    // With the end record the same records load.
     EXPECT_EQ(Load("whole.hex", intel + ":00000001FF\n"), 1);
     EXPECT_EQ(CodeImageUsedCount(), 8);
     EXPECT_EQ(CodeLoad.CodeLoadFailure, "");
@@ -611,7 +626,7 @@ TEST_F(CodeFileLoadTest, IntelAndMotorolaFilesWithoutTheirEndRecordAreCutShort) 
     // SRecord closes a file without a start address with its count record.
     EXPECT_EQ(Load("counted.s19", "S006000041424333\n" + motorola + "S5030001FB\n"), 1);
     EXPECT_EQ(CodeImageUsedCount(), 3);
-    EXPECT_EQ(Load("noq.txt", "@1100\n01 02\n"), 1);
+    EXPECT_EQ(Load("whole.txt", "@1100\n01 02\nq"), 1);
     EXPECT_EQ(CodeLoad.CodeLoadFailure, "");
 }
 
@@ -663,10 +678,162 @@ TEST_F(CodeFileLoadTest, EveryRefusedTextFileNamesItsLineAndFault) {
               "Line 3: unknown record type"},
          }) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(Load("old.txt", "@2000\n99\n"), 1);
+        ASSERT_EQ(Load("old.txt", "@2000\n99\nq\n"), 1);
         EXPECT_EQ(Load(c.name, c.text), 0);
         EXPECT_EQ(CodeLoad.CodeLoadFailure, c.failure);
         EXPECT_EQ(CodeImageUsedCount(), 0);
+    }
+}
+
+// One character changed where no checksum covers it, in the files the
+// faults were found in: none of them may load a different image. The record
+// start, the S-record type digit, a comment sign or a 'q' put in place of a
+// character are each refused at the line they changed.
+TEST_F(CodeFileLoadTest, DamageNoChecksumCoversIsRefusedAtItsLine) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string text;
+        std::string failure;
+    };
+    const std::string i1 = ":0411000001020304E1\n";
+    const std::string base = ":020000040002F8\n"; // 0x20000
+    const std::string i2 = ":0400080005060708DA\n";
+    const std::string iend = ":00000001FF\n";
+    const std::string header = "S00600004844521B\n";
+    const std::string s1[] = {"S107110001020304DD\n", "S107110405060708C9\n",
+                              "S1071108090A0B0CB5\n", "S107110C0D0E0F10A1\n"};
+    const std::string s9 = "S9031100EB\n";
+    const auto motorola = [&](const std::string& third) {
+        return header + s1[0] + s1[1] + third + s1[3] + s9;
+    };
+    for (const Case& c : std::vector<Case>{
+             // Intel HEX: a record's ':' damaged would drop it, and the
+             // data after a dropped base record lands 64 KB away.
+             {"Intel, the base record's ':' damaged", "a.hex", i1 + "x020000040002F8\n" + i2 + iend,
+              "Line 2: not an Intel HEX record"},
+             {"Intel, the base record's ':' made a comment", "a.hex",
+              i1 + ";020000040002F8\n" + i2 + iend, "Line 2: a comment line among the records"},
+             {"Intel, a line ahead of the first record", "a.hex", "junk\n" + i1 + iend,
+              "Line 1: not an Intel HEX record"},
+             {"Intel, a type 01 record with data", "a.hex", i1 + ":0100000100FE\n" + i2 + iend,
+              "Line 2: end record other than :00000001FF"},
+             {"Intel, an end record with an address", "a.hex", i1 + ":00010001FE\n" + i2 + iend,
+              "Line 2: end record other than :00000001FF"},
+             {"Intel, a record after the end record", "a.hex", i1 + iend + "\n" + i2,
+              "Line 4: a line after the end record"},
+             {"Intel, a comment after the end record", "a.hex", i1 + iend + "; done\n",
+              "Line 3: a line after the end record"},
+             {".a43 Intel, a comment after the first record", "a.a43",
+              "; header\n" + i1 + "; note\n" + iend, "Line 3: a comment line among the records"},
+             {".a43 Intel, a damaged ':' after the first record", "a.a43",
+              "header\n" + i1 + "x020000040002F8\n" + i2 + iend, "Line 3: not an Intel HEX record"},
+             {".out, a line that is no record", "a.out", i1 + "junk\n" + iend,
+              "Line 2: not an Intel HEX record"},
+             // Motorola: the type digit lies outside the checksum.
+             {"Motorola, S1 made S9", "a.s19", motorola("S9071108090A0B0CB5\n"),
+              "Line 4: end record with data"},
+             {"Motorola, S1 made S5", "a.s19", motorola("S5071108090A0B0CB5\n"),
+              "Line 4: count record with data"},
+             {"Motorola, S1 made S0", "a.s19", motorola("S0071108090A0B0CB5\n"),
+              "Line 4: header record (S0) after the data records"},
+             {"Motorola, a header after the data", "a.s19", motorola(header),
+              "Line 4: header record (S0) after the data records"},
+             {"Motorola, S made a comment", "a.s19", motorola(";1071108090A0B0CB5\n"),
+              "Line 4: a comment line among the records"},
+             {"Motorola, S2 made S8", "a.s28",
+              "S20802110001020304DA\nS80802110405060708C6\nS804000000FB\n",
+              "Line 2: end record with data"},
+             {"Motorola, S1 made S0 ahead of the data", "a.s19", "S0071108090A0B0CB5\n" + s9,
+              "Line 1: header record with an address"},
+             {"Motorola, a count of too few", "a.s19", s1[0] + s1[1] + "S5030001FB\n" + s9,
+              "Line 3: record count does not match the data records before it"},
+             {"Motorola, a count of too many", "a.s19", s1[0] + "S5030004F8\n" + s9,
+              "Line 2: record count does not match the data records before it"},
+             {"Motorola, a record after the end record", "a.s19", s1[0] + s9 + s1[1],
+              "Line 3: a line after the end record"},
+             {".a43 Motorola, a comment after the first record", "a.a43",
+              "header\n" + s1[0] + ";1071104050607080C9\n" + s9,
+              "Line 3: a comment line among the records"},
+             // TI-TXT has no checksum at all: every line must be whole.
+             {"TI-TXT, a comment line among the data", "a.txt",
+              "@1100\n01 02 03 04\n;5 06 07 08\n09 0A 0B 0C\nq\n",
+              "Line 3: a comment line among the data lines"},
+             {"TI-TXT, a comment line before the q", "a.txt", "@1100\n01\n; end\nq\n",
+              "Line 3: a comment line among the data lines"},
+             {"TI-TXT, a comment sign after the address", "a.txt", "@1100;01 02 03 04\n05 06\nq\n",
+              "Line 1: text after the address"},
+             {"TI-TXT, a comment sign inside the address", "a.txt", "@1FFF;8\n01 02 03 04\nq\n",
+              "Line 1: text after the address"},
+             {"TI-TXT, q glued to an address", "a.txt", "@1100\n01\nq01FFF8\n02\nq\n",
+              "Line 3: text after 'q' on its line"},
+             {"TI-TXT, two q", "a.txt", "@1100\n01\nqq\n@1200\n02\nq\n",
+              "Line 3: text after 'q' on its line"},
+             {"TI-TXT, data before the first address", "a.txt", "01 02\n@1100\n03\nq\n",
+              "Line 1: data before the first '@' address line"},
+             {"TI-TXT, the first address made a comment", "a.txt", ";1100\n01 02\nq\n",
+              "Line 2: data before the first '@' address line"},
+         }) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Load("old.txt", "@2000\n99\nq\n"), 1);
+        EXPECT_EQ(Load(c.name, c.text), 0);
+        EXPECT_EQ(CodeLoad.CodeLoadFailure, c.failure);
+        EXPECT_EQ(CodeImageUsedCount(), 0);
+    }
+    // The undamaged files load, and so do a header at address 0000 ahead of
+    // the data, a count that matches with records after it, and comments
+    // ahead of the first TI-TXT address.
+    Check({
+        {"Intel", "a.hex", i1 + base + i2 + iend, 1,
+         Merge(BytesAt(0x1100, {1, 2, 3, 4}), BytesAt(0x20008, {5, 6, 7, 8}))},
+        {"Motorola", "a.s19", motorola(s1[2]), 1,
+         BytesAt(0x1100, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})},
+        {"Motorola, a count then more records", "a.s19",
+         header + s1[0] + "S5030001FB\n" + s1[1] + s9, 1,
+         BytesAt(0x1100, {1, 2, 3, 4, 5, 6, 7, 8})},
+        {"TI-TXT", "a.txt", "; made by hand\n\n;\n@1100\n01 02 03 04\n@1FFF8\n05\nq\n", 1,
+         Merge(BytesAt(0x1100, {1, 2, 3, 4}), BytesAt(0x1FFF8, {5}))},
+    });
+}
+
+// A TI-TXT file read while it is being written ends anywhere: cut at any
+// character before its "q", it is refused (at a damaged last line, or as cut
+// short after the last line it holds), never loaded with what it holds.
+TEST_F(CodeFileLoadTest, ATiTxtFileCutAnywhereBeforeItsQIsRefused) {
+    const std::string whole = "@1100\r\n01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10\r\n"
+                              "11 12\r\n\r\n@FFE0\r\nAA BB\r\n@10000\r\nCC\r\nq\r\n";
+    ASSERT_EQ(Load("whole.txt", whole), 1);
+    ASSERT_EQ(CodeImageUsedCount(), 21);
+    const size_t q = whole.rfind('q');
+    for (size_t cut = 0; cut <= q; ++cut) {
+        const std::string text = whole.substr(0, cut);
+        SCOPED_TRACE(testing::PrintToString(text));
+        ASSERT_EQ(Load("old.txt", "@2000\n99\nq\n"), 1);
+        EXPECT_EQ(Load("cut.txt", text), 0);
+        EXPECT_EQ(CodeImageUsedCount(), 0);
+        // The last line the cut file holds: the one the refusal names (a
+        // line cut at its CR or inside it counts).
+        int lines = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            lines += text[i] == '\n' ? 1 : 0;
+        }
+        const int last = text.ends_with('\n') ? lines : lines + 1;
+        const std::string& why = CodeLoad.CodeLoadFailure;
+        if (cut == 0) {
+            EXPECT_EQ(why, "The Code File is empty: it has no end record");
+        } else if (why.rfind("Line ", 0) == 0) {
+            EXPECT_EQ(why.substr(0, why.find(':')), "Line " + std::to_string(last));
+        } else {
+            // A blank last line is no line: the one before it is named.
+            const bool blankLast = text.ends_with("\r\n\r\n") || text.ends_with("\r\n\r");
+            const int named = blankLast ? last - 1 : last;
+            EXPECT_EQ(why, "The Code File ends after line " + std::to_string(named) +
+                               " without its end record (cut short)");
+        }
+    }
+    for (size_t cut = q + 1; cut <= whole.size(); ++cut) {
+        EXPECT_EQ(Load("cut.txt", whole.substr(0, cut)), 1);
+        EXPECT_EQ(CodeImageUsedCount(), 21);
     }
 }
 

@@ -61,13 +61,48 @@ int32_t LoadQuietly(int32_t target, int32_t format, std::FILE* file, const std::
     return core::CodeFileLoad(target, format, file, path);
 }
 
+bool IsHex(char c) {
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The line without the separators before it and the blanks after it.
+std::string Trimmed(const std::string& line) {
+    size_t first = 0;
+    while (first < line.size() && (core::IsLineSeparator(line[first]))) {
+        ++first;
+    }
+    size_t end = line.size();
+    while (end > first && IsBlank(line[end - 1])) {
+        --end;
+    }
+    return line.substr(first, end - first);
+}
+
 // What a TI-TXT line that parsed must have been, read independently of the
-// parser: an address line holds nothing after its address but a comment, a
-// data line only tokens of exactly two hex digits, one byte each, and no
-// comment sign at all.
+// parser: an address line holds '@' and 1 to 8 hex digits and nothing after
+// them but blanks, a data line only tokens of exactly two hex digits, one
+// byte each, and no comment sign at all.
 bool TiTxtLineKept(const std::string& line, uint32_t address_before, uint32_t address_after) {
     auto separator = [](char c) { return core::IsLineSeparator(c); };
-    const bool addressLine = !line.empty() && line[0] == '@';
+    if (!line.empty() && line[0] == '@') {
+        size_t digits = 0;
+        while (1 + digits < line.size() && IsHex(line[1 + digits])) {
+            ++digits;
+        }
+        if (digits == 0 || digits > 8) {
+            return false;
+        }
+        for (size_t i = 1 + digits; i < line.size(); ++i) {
+            if (!IsBlank(line[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
     std::vector<std::string> tokens;
     size_t i = 0;
     while (i < line.size()) {
@@ -77,11 +112,8 @@ bool TiTxtLineKept(const std::string& line, uint32_t address_before, uint32_t ad
         if (i >= line.size()) {
             break;
         }
-        if (line[i] == ';' || (line[i] == '#' && !tokens.empty())) {
-            if (!addressLine) {
-                return false;
-            }
-            break;
+        if (line[i] == ';' || line[i] == '#') {
+            return false;
         }
         const size_t start = i;
         while (i < line.size() && !separator(line[i]) && line[i] != ';') {
@@ -89,16 +121,67 @@ bool TiTxtLineKept(const std::string& line, uint32_t address_before, uint32_t ad
         }
         tokens.push_back(line.substr(start, i - start));
     }
-    if (addressLine) {
-        return tokens.size() == 1;
-    }
     for (const std::string& t : tokens) {
-        if (t.size() != 2 || !std::isxdigit(static_cast<unsigned char>(t[0])) ||
-            !std::isxdigit(static_cast<unsigned char>(t[1]))) {
+        if (t.size() != 2 || !IsHex(t[0]) || !IsHex(t[1])) {
             return false;
         }
     }
     return address_after - address_before == tokens.size();
+}
+
+// What ends a file: the end record of its format, alone on its line (a
+// Motorola file may close with its count record).
+bool EndsAFile(int32_t format, const std::string& trimmed) {
+    std::string t = trimmed;
+    for (char& c : t) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const bool intel = t == ":00000001ff";
+    const bool motorola =
+        t.size() >= 2 && t[0] == 's' && (t[1] == '5' || t[1] == '7' || t[1] == '8' || t[1] == '9');
+    switch (format) {
+    case core::kFormatTiTxt:
+        return t == "q";
+    case core::kFormatMotorola:
+        return motorola;
+    case core::kFormatIntelHex:
+    case core::kFormatOut:
+        return intel;
+    default:
+        return intel || motorola;
+    }
+}
+
+// A text file that loaded holds the line that ends it: in TI-TXT a "q"
+// line (what follows is not read), in the others as its last line that is
+// not blank. Lines end at CR, LF and 0x1A, as the loader reads them, after
+// a byte-order mark it passes over.
+bool HasItsEnd(int32_t format, const uint8_t* data, size_t size) {
+    std::vector<std::string> lines(1);
+    const bool mark = size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF;
+    for (size_t i = mark ? 3 : 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '\r' || c == '\n' || c == 0x1A) {
+            lines.emplace_back();
+        } else {
+            lines.back() += c;
+        }
+    }
+    if (format == core::kFormatTiTxt) {
+        for (const std::string& line : lines) {
+            if (EndsAFile(format, Trimmed(line))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        const std::string t = Trimmed(*it);
+        if (!t.empty()) {
+            return EndsAFile(format, t);
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -156,6 +239,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if ((r == 0) == CodeLoad.CodeLoadFailure.empty()) {
         __builtin_trap();
     }
+    // A text file loads only whole, up to the line that ends it.
+    if (r == 1 && format != kFormatUbrof && !HasItsEnd(format, data, size)) {
+        __builtin_trap();
+    }
     const std::string& report = CodeLoad.CodeLoadReport;
     if (report.rfind(kCodeLoadReportHead, 0) != 0 || report.size() < 2 ||
         report.compare(report.size() - 2, 2, "\r\n") != 0) {
@@ -187,6 +274,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (line_format == kFormatTiTxt && p == kLineDone &&
         !TiTxtLineKept(first, address_before, address)) {
+        __builtin_trap();
+    }
+    // An end record is one alone on its line.
+    if (p == kLineEndRecord && !EndsAFile(line_format, Trimmed(first))) {
         __builtin_trap();
     }
     return 0;

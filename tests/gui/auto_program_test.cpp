@@ -618,6 +618,30 @@ TEST_F(ActionsTest, ReloadReadsTheChangedFile) {
     });
 }
 
+// Reload on, and the file caught half rewritten: it ends before its "q", so
+// the run stops before the erase instead of programming the half it holds.
+TEST_F(ActionsTest, ReloadRefusesAFileCaughtHalfWritten) {
+    Config("FlashEraseModeIndex 1\r\nVerifyModeIndex 1\r\nCodeFileReload 1\r\n");
+    std::string report;
+    Run([&](ui::Driver& d) {
+        Device("149");
+        const std::string path = CodeFile("a.txt", TiTxt(0x1100, 0x20));
+        ASSERT_EQ(gui::CodeFileReadAndReport(0, path), 1);
+        core::Settings.CodeFileReload = 1;
+        CodeFile("a.txt", "@1100\n77 66\n@FFFE\n00");
+        d.Click(1001);
+        report = d.Target().GetItemText(1026);
+    });
+    EXPECT_FALSE(Done(report)) << report;
+    EXPECT_NE(
+        report.find("   The Code File ends after line 4 without its end record (cut short)\r\n"),
+        std::string::npos)
+        << report;
+    EXPECT_NE(report.find(kFailedLine), std::string::npos) << report;
+    EXPECT_EQ(sim::Sim().Log().Count("MSP430_Erase"), 0u);
+    EXPECT_NE(sim::Sim().Peek(0x1100), 0x77);
+}
+
 // F5 three times and a click while a run is going: one run.
 TEST_F(ActionsTest, InputQueuedDuringARunIsDropped) {
     Config("FlashEraseModeIndex 1\r\n");

@@ -7,12 +7,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/ubrof/fuzz_ubrof_debug_input.h"
 #include "ubrof/convert.h"
@@ -27,7 +29,8 @@ std::string FilePath(const char* stem) {
            std::to_string(getpid()) + ".d43";
 }
 
-bool Known(const std::string& message) {
+// One of the readers' messages, without the record's place.
+bool KnownText(const std::string& message) {
     static const char* const exact[] = {
         "Unexpected end of UBROF record",
         "Illegal LEB128 number",
@@ -71,6 +74,24 @@ bool Known(const std::string& message) {
         }
     }
     return false;
+}
+
+// A known message followed by the offset of one of the file's records.
+bool Known(const std::string& reason, const std::vector<size_t>& records) {
+    static const std::string place = " (record at offset ";
+    const size_t at = reason.rfind(place);
+    if (at == std::string::npos || reason.back() != ')') {
+        return false;
+    }
+    const std::string digits =
+        reason.substr(at + place.size(), reason.size() - 1 - at - place.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    const size_t offset = std::stoul(digits);
+    return std::binary_search(records.begin(), records.end(), offset) &&
+           KnownText(reason.substr(0, at));
 }
 
 // Converts, with the reason in errors; the reader must write nothing to
@@ -118,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (text != codeText || !errors.empty()) {
             std::abort();
         }
-    } else if (result != 0 || !text.empty() || !Known(errors)) {
+    } else if (result != 0 || !text.empty() || !Known(errors, all.TagOffsets())) {
         std::fprintf(stderr, "unexpected refusal: '%s'\n", errors.c_str());
         std::abort();
     }

@@ -75,6 +75,7 @@ UbrofBuilder& UbrofBuilder::Index(uint32_t value) {
 }
 
 UbrofBuilder& UbrofBuilder::Tag(uint8_t tag) {
+    tags_.push_back(bytes_.size());
     return U8(tag);
 }
 

@@ -68,6 +68,10 @@ public:
     UbrofBuilder& Index(uint32_t value);
 
     const Bytes& bytes() const { return bytes_; }
+    // The offsets of the tags written: where the records start (bytes given
+    // with Raw and the like are not counted, and a cut keeps the list).
+    const std::vector<size_t>& TagOffsets() const { return tags_; }
+    size_t LastTagOffset() const { return tags_.empty() ? 0 : tags_.back(); }
     // Drops the last count bytes (a file cut short).
     UbrofBuilder& Truncate(size_t count);
     // Writes the file and returns its path.
@@ -77,6 +81,7 @@ private:
     uint32_t NextIndex();
 
     Bytes bytes_;
+    std::vector<size_t> tags_;
     size_t checksumStart_ = 0;
     bool wideIndexes_ = false;
     std::vector<uint32_t> indexes_;

@@ -228,7 +228,7 @@ TEST(UbrofRecordReader, AFileThatStopsShortOfItsSizeFails) {
         reader.ReadRecord();
         ADD_FAILURE() << "no error raised";
     } catch (const UbrofFormatError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unexpected end of UBROF file");
+        EXPECT_EQ(std::string(error.what()), "Unexpected end of UBROF file (record at offset 10)");
     }
 }
 

@@ -214,13 +214,17 @@ TEST(UbrofDebugErrors, ChainsAndRememberedStatesStopAtSixtyFourDeep) {
         }
         return file;
     };
-    const auto commons = [](int depth) {
+    const auto chain = [](int depth) {
         UbrofBuilder file = Code();
         file.DebugRecord(0xD4, CfiNamesBody(0, {{0, 0}}, {{"PC"}}));
         file.DebugRecord(0xD4, CfiCommonBody({}));
         for (int k = 1; k < depth; ++k) {
             file.DebugRecord(0xD4, CfiDerivedCommonBody(k, k - 1, 0, 0, {}));
         }
+        return file;
+    };
+    const auto commons = [&chain](int depth) {
+        UbrofBuilder file = chain(depth);
         return std::move(file.DebugRecord(0xD4, CfiDataBody(depth - 1, 0, 0, CfiOps().Restore(0))));
     };
     const auto remember = [](int depth) {
@@ -240,7 +244,9 @@ TEST(UbrofDebugErrors, ChainsAndRememberedStatesStopAtSixtyFourDeep) {
     }
     ExpectFails({
         {"names chain of 65", names(65), "CFI block chain too deep"},
-        {"COMMON chain of 65", commons(65), "CFI block chain too deep"},
+        // Refused at the COMMON block that is one too deep.
+        {"COMMON chain of 65", commons(65), "CFI block chain too deep",
+         static_cast<int64_t>(chain(65).LastTagOffset())},
         {"65 remembered states", remember(65), "CFI remember state too deep"},
         {"65 remembered among COMMON instructions",
          WithBlocks({},

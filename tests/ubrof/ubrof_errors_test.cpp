@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/ubrof/ubrof_builder.h"
+#include "tests/ubrof/ubrof_debug_builder.h"
 #include "tests/ubrof/ubrof_sample_files.h"
 #include "tests/ubrof/ubrof_test_util.h"
 #include "ubrof/convert.h"
@@ -67,6 +70,50 @@ TEST(UbrofErrors, MessagesOfTheRecordChecks) {
         {"t_type sub tag 0x10", Code().Version(10).TType(0x10), "Unknown t_type sub tag: 16"},
         {"t_type sub tag 0xFF", Code().TType(0xFF), "Unknown t_type sub tag: 255"},
     });
+}
+
+// A refusal names the record it stopped in, with good records after it, and
+// whichever reader found the fault: the record loop, a debug record's body,
+// or the end of the file inside a record.
+TEST(UbrofErrors, EveryRefusalNamesTheRecordItStoppedIn) {
+    struct Case {
+        const char* what;
+        std::function<void(UbrofBuilder&)> bad; // the bad record
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"t_type sub tag 153", [](UbrofBuilder& f) { f.TType(153); },
+         "Unknown t_type sub tag: 153"},
+        {"source lines of an unknown sequence tag",
+         [](UbrofBuilder& f) {
+             f.DebugRecord(0xD6, SourceLinesBody({}, {{"a.c"}}, SourceItems().Line(1, 0).Item(5)));
+         },
+         "Unknown source line sequence tag"},
+        {"a call-frame body that ends inside its fields",
+         [](UbrofBuilder& f) {
+             f.DebugRecord(0xD4, {1, 0, 0});
+         },
+         "Unexpected end of UBROF record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UbrofBuilder file = Code();
+        file.Version(10).Module("main");
+        const size_t at = file.bytes().size();
+        c.bad(file);
+        file.Address(0x3000).Data({9, 8, 7}).Close();
+        const ConvertResult r = ConvertBytes(file.bytes());
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(r.errors, c.message + " (record at offset " + std::to_string(at) + ")");
+        EXPECT_EQ(r.text, "");
+    }
+    // The file ends in the address record: that record is named, not the end.
+    UbrofBuilder cut = Code();
+    cut.Version(10);
+    const size_t at = cut.bytes().size();
+    cut.Address(0x2000).Truncate(2);
+    EXPECT_EQ(ConvertBytes(cut.bytes()).errors,
+              "Unexpected end of UBROF file (record at offset " + std::to_string(at) + ")");
 }
 
 TEST(UbrofErrors, FileEndingInsideARecordFails) {
@@ -154,7 +201,7 @@ TEST(UbrofErrors, TheNextConversionAfterAnErrorStartsClean) {
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.text, "@0002\n");
     EXPECT_EQ(ConvertBytes(UbrofBuilder().Declared(0xBE, 2, 2).bytes()).errors,
-              "Unknown UBROF tag: 190");
+              "Unknown UBROF tag: 190 (record at offset 0)");
 }
 
 } // namespace
@@ -195,14 +242,19 @@ UbrofBuilder LinkedFile(std::vector<size_t>* codeBytes = nullptr,
     return std::move(file.End());
 }
 
+// Each refusal names the record the cut fell in, or, for a cut between two
+// records, where the missing one would start.
 TEST(UbrofErrors, EveryCutOfALinkedFileIsRefused) {
-    const Bytes whole = LinkedFile().bytes();
+    const UbrofBuilder linked = LinkedFile();
+    const Bytes& whole = linked.bytes();
+    const std::vector<size_t>& records = linked.TagOffsets();
     ASSERT_EQ(ConvertBytes(whole).result, 1);
     for (size_t length = 0; length < whole.size(); ++length) {
         SCOPED_TRACE(length);
         const ConvertResult r = ConvertBytes(Bytes(whole.begin(), whole.begin() + length));
         EXPECT_EQ(r.result, 0);
-        EXPECT_EQ(r.errors, kEnd);
+        const size_t record = *std::prev(std::upper_bound(records.begin(), records.end(), length));
+        EXPECT_EQ(r.errors, InRecord(kEnd, static_cast<int64_t>(record)));
         EXPECT_EQ(r.text, "");
     }
 }
@@ -236,14 +288,14 @@ TEST(UbrofErrors, AStoredChecksumThatDoesNotMatchFails) {
     twice.ValidChecksum().Data({4});
     ExpectFails({
         {"0x3F", UbrofBuilder(code).Checksum(0x1234).End(),
-         "UBROF checksum error at offset " + at(code)},
+         "UBROF checksum error at offset " + at(code), kPlaced},
         {"0x3D", UbrofBuilder(code).ChecksumWithPrefix(0x1234).End(),
-         "UBROF checksum error at offset " + at(code)},
+         "UBROF checksum error at offset " + at(code), kPlaced},
         {"the prefix of 0x3D counts",
          UbrofBuilder(code).ValidChecksumWithPrefix().Truncate(3).U8(0xA6).U16(0).End(),
-         "UBROF checksum error at offset " + at(code)},
+         "UBROF checksum error at offset " + at(code), kPlaced},
         {"the second record counts from the first", UbrofBuilder(twice).Checksum(0).End(),
-         "UBROF checksum error at offset " + at(twice)},
+         "UBROF checksum error at offset " + at(twice), kPlaced},
     });
 }
 
@@ -264,16 +316,18 @@ TEST(UbrofErrors, TheEndTagCountsOnlyAsTheLastByteAfterAChecksumRecord) {
     UbrofBuilder joined;
     joined.Raw(linked).Raw(linked);
     ExpectFails({
-        {"only the end tag", UbrofBuilder().End(), notAfter(0)},
+        {"only the end tag", UbrofBuilder().End(), notAfter(0), kPlaced},
         {"the end tag ahead of code",
-         UbrofBuilder().End().Address(0x1000).DataCount(3).ValidChecksum().End(), notAfter(0)},
-        {"the end tag after code", UbrofBuilder(code).End(), notAfter(n)},
+         UbrofBuilder().End().Address(0x1000).DataCount(3).ValidChecksum().End(), notAfter(0),
+         kPlaced},
+        {"the end tag after code", UbrofBuilder(code).End(), notAfter(n), kPlaced},
         {"a record between the checksum record and the end tag",
-         UbrofBuilder(code).ValidChecksum().Empty().End(), notAfter(n + 4)},
+         UbrofBuilder(code).ValidChecksum().Empty().End(), notAfter(n + 4), kPlaced},
         {"code after the end tag",
-         UbrofBuilder(code).ValidChecksum().End().Address(0x2000).Data({4}).Close(), after(n + 4)},
-        {"one 0xFF after the end tag", UbrofBuilder(code).Close().U8(0xFF), after(n + 4)},
-        {"two files joined", joined, after(linked.size())},
+         UbrofBuilder(code).ValidChecksum().End().Address(0x2000).Data({4}).Close(), after(n + 4),
+         kPlaced},
+        {"one 0xFF after the end tag", UbrofBuilder(code).Close().U8(0xFF), after(n + 4), kPlaced},
+        {"two files joined", joined, after(linked.size()), kPlaced},
     });
     for (const auto& [name, file] :
          {std::pair{"0x3F", UbrofBuilder(code).Close()},

@@ -152,6 +152,7 @@ std::vector<CraftedFile> CraftedCfiFiles(uint32_t divisor) {
         // Over the cap of 65,536 resources only at full size.
         const uint32_t resources = n(80000);
         UbrofBuilder file = CodeHead();
+        const size_t refused = file.bytes().size(); // the names record
         file.DebugRecord(0xD4, ManyResources(0, resources));
         file.DebugRecord(0xD4, CfiCommonBody(CommonOn(0, 0)));
         CfiOps ops;
@@ -159,9 +160,11 @@ std::vector<CraftedFile> CraftedCfiFiles(uint32_t divisor) {
             ops.Remember();
         }
         file.DebugRecord(0xD4, CfiDataBody(0, 0, 0, ops));
-        files.push_back(
-            {"cfi_too_many_resources", std::move(file.Close()),
-             resources > 65536 ? "Too many CFI resources: " + std::to_string(resources) : ""});
+        files.push_back({"cfi_too_many_resources", std::move(file.Close()),
+                         resources > 65536
+                             ? "Too many CFI resources: " + std::to_string(resources) +
+                                   " (record at offset " + std::to_string(refused) + ")"
+                             : ""});
     }
     return files;
 }

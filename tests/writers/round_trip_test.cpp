@@ -2,6 +2,7 @@
 // own loader and through an independent tool, SRecord's srec_cat.
 
 #include "core/code_file_save.h"
+#include "core/code_file_view.h"
 #include "tests/writers/writers_fixture.h"
 
 #include <random>
@@ -121,6 +122,35 @@ TEST_F(RoundTripTest, AFullWindowReadsBack) {
         ASSERT_EQ(CodeFileSaveAs(dir_.File(name)), 1);
         CodeImageClear();
         ASSERT_EQ(LoadPath(dir_.File(name)), 1);
+        EXPECT_EQ(Defined(Images.CodeImage), expected);
+    }
+}
+
+// The other files the product writes, a memory block saved under each
+// extension and the viewer's files, read back just as whole: each ends with
+// its end record and holds nothing the loader refuses.
+TEST_F(RoundTripTest, BlockFilesAndViewsReadBack) {
+    const ByteMap expected = SparseImage(3, 0x45C00);
+    std::vector<uint8_t> data(kImageSize, 0xFF);
+    std::vector<uint8_t> used(kImageSize, 0);
+    for (const auto& [a, b] : expected) {
+        data[a - kImageStart] = b;
+        used[a - kImageStart] = 1;
+    }
+    for (const char* name :
+         {"block.txt", "block.s19", "block.s28", "block.s37", "block.hex", "block.a43"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(CodeFileSaveBlockAs(dir_.File(name), kImageStart, kImageSize, data.data(),
+                                      used.data(), 0, 0),
+                  1);
+        ASSERT_EQ(LoadPath(dir_.File(name)), 1) << CodeLoad.CodeLoadFailure;
+        EXPECT_EQ(Defined(Images.CodeImage), expected);
+    }
+    for (const int32_t flags : {0, kViewIntel}) {
+        SCOPED_TRACE(flags);
+        const std::string path = dir_.File(flags == 0 ? "view.txt" : "view.hex");
+        ASSERT_EQ(CodeFileWriteView(flags, data.data(), path, used.data()), 1);
+        ASSERT_EQ(LoadPath(path), 1) << CodeLoad.CodeLoadFailure;
         EXPECT_EQ(Defined(Images.CodeImage), expected);
     }
 }
