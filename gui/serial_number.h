@@ -7,8 +7,10 @@
 #include "platform/file_tail.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace gui {
@@ -76,11 +78,30 @@ struct SnSharedFileState {
     uint64_t taken = 0; // whole lines read
     std::string tail;
     int32_t lines = 0;
-    // The file and its size right after a record write of this station
-    // stopped half way (tornEnd 0: none): the next append marks that torn
-    // record as such.
-    platform::FileIdentity tornId;
-    uint64_t tornEnd = 0;
+    std::string path; // the file it was read from
+};
+
+// A record write of this station that stopped half way: the file, its
+// size right after (end 0: none), the bytes of the write that reached it
+// and the key of the claim it was for. While the file still ends with
+// them and the claim is open, they are this station's torn record, which
+// its next claim or append marks as such; nothing else is ever marked.
+struct SnTornWrite {
+    platform::FileIdentity id;
+    uint64_t end = 0;
+    std::string bytes;
+    std::string key;
+};
+
+// The history's last line while its line end is missing (its writer may
+// not be done, or an editor left it so): read again at every look and
+// never kept in SnHistoryText, it counts as every other line does.
+struct SnHistoryTail {
+    int32_t line = 0; // its number as the report counts lines, 0: none
+    std::string type; // a record's type token and SN
+    std::string sn;
+    std::string why;      // a line that is no record: why (as SnHistoryBadWhy)
+    bool ownTorn = false; // this station's torn record (SnTornWrite), not read
 };
 
 // The claims of every station on this history (the claims file beside
@@ -90,6 +111,9 @@ struct SnSharedFileState {
 struct SnClaimsState {
     SnSharedFileState file;
     std::unordered_map<std::string, std::string> live;
+    // The numbers of the live claims by group (sn_history.h SnNumberGroup),
+    // for the highest of a group without a walk over them all.
+    std::multiset<std::pair<std::string, int64_t>> numbers;
     // This station's claim for its current run ("" none): it ends with the
     // run's history record, is released when the run ended before the SN
     // could reach the board, and otherwise stays claimed for good.
@@ -120,6 +144,11 @@ struct SerialNumberState {
     int32_t SnHistoryBadLine = 0;
     std::string SnHistoryBadWhy;
     SnSharedFileState SnHistoryFile; // what of the history file SnHistoryText holds
+    // SnHistoryText's size after the last look: shorter, it was emptied
+    // for a reload.
+    size_t SnHistoryTextTaken = 0;
+    SnHistoryTail SnHistoryLast;
+    SnTornWrite SnHistoryTorn;
     SnClaimsState SnClaims;
     int32_t SnComing = kSnComingWritable;
     int32_t SnRefusal = 0;  // why the last SN was refused (sn_format.h kSnRefused...)

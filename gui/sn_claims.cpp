@@ -40,23 +40,7 @@ std::string ErrnoText(int error) {
 // and SN, on a line of its own even behind a torn one.
 bool ClaimsAppend(const char* kind, std::string_view typeToken, std::string_view sn, int& error) {
     const std::string path = SnClaimsPath(Settings.SNFilePathAndName);
-    platform::FileIdentity id;
-    uint64_t size = 0;
-    std::string last;
-    std::string text;
-    if (platform::FileReadFrom(path, UINT64_MAX, id, size, last) == 0 && size > 0 &&
-        platform::FileReadFrom(path, size - 1, id, size, last) == 0 && !last.empty() &&
-        !SnIsLineEnd(last.back())) {
-        text = "\r\n";
-    }
-    text += kind;
-    text += " \t";
-    text += typeToken;
-    text += " \t";
-    text += sn;
-    text += " \t";
-    text += platform::LockHolderName();
-    text += "\r\n";
+    const std::string text = SnClaimsLineEnd() + SnClaimsLine(kind, typeToken, sn);
     size_t written = 0;
     const bool ok = platform::FileAppendDurableUnhooked(path, text, &written);
     error = ok ? 0 : errno;
@@ -67,12 +51,63 @@ std::string HistoryLines(const std::string& why) {
     return " SN history file " + Settings.SNFilePathAndName + ":\r\n " + why + "\r\n";
 }
 
+// The station named host:pid (the holder names of the lock and the claims
+// file) as the operator reads it.
+std::string StationNamed(std::string_view name) {
+    const size_t colon = name.rfind(':');
+    return "host " + std::string(name.substr(0, colon)) + ", process " +
+           std::string(name.substr(colon + 1));
+}
+
+// The last claims line of process pid ends with its name (host:pid): the
+// holder of the lock when the lock file names a holder before it.
+std::string ClaimsNameOf(long pid) {
+    platform::FileIdentity id;
+    uint64_t size = 0;
+    std::string data;
+    const std::string path = SnClaimsPath(Settings.SNFilePathAndName);
+    if (platform::FileReadFrom(path, UINT64_MAX, id, size, data) != 0 ||
+        platform::FileReadFrom(path, size > 65536 ? size - 65536 : 0, id, size, data) != 0) {
+        return "";
+    }
+    const std::string suffix = ":" + std::to_string(pid);
+    int32_t none = 0;
+    std::string found;
+    SnFileLines(data, false, none, [&](std::string_view line, int32_t, size_t) {
+        const auto tokens = SnLineTokens(line);
+        const std::string_view last = tokens.empty() ? std::string_view() : tokens.back();
+        if (tokens.size() >= 4 && last.size() > suffix.size() &&
+            last.substr(last.size() - suffix.size()) == suffix) {
+            found = std::string(last);
+        }
+    });
+    return found;
+}
+
+// Who held the lock that this station waited for in vain: " (host H,
+// process P)", " (process P)", or "" when nothing tells.
+std::string LockHolder(const platform::FileLock& lock) {
+    const std::string& name = lock.HolderName();
+    const long pid = lock.HolderPid();
+    const size_t colon = name.rfind(':');
+    if (colon != std::string::npos && colon > 0 && colon + 1 < name.size() &&
+        (pid == 0 || name.substr(colon + 1) == std::to_string(pid))) {
+        return " (" + StationNamed(name) + ")";
+    }
+    if (pid == 0) {
+        return "";
+    }
+    const std::string claimed = ClaimsNameOf(pid);
+    return claimed.empty() ? " (process " + std::to_string(pid) + ")"
+                           : " (" + StationNamed(claimed) + ")";
+}
+
 std::string LockWhy(const platform::FileLock& lock) {
     const std::string path = SnLockPath(Settings.SNFilePathAndName);
     switch (lock.Error()) {
     case ETIMEDOUT:
         return " SN history lock " + path + ":\r\n another station held it for " +
-               std::to_string(kSnLockWaitMs / 1000) + " s.\r\n";
+               std::to_string(kSnLockWaitMs / 1000) + " s" + LockHolder(lock) + ".\r\n";
     case ENOLCK:
     case EINVAL:
     case EOPNOTSUPP:
@@ -137,6 +172,70 @@ std::string SnClaimKey(std::string_view typeToken, std::string_view sn) {
     return key;
 }
 
+std::string SnClaimsLine(std::string_view kind, std::string_view typeToken, std::string_view sn) {
+    std::string text(kind);
+    text += " \t";
+    text += typeToken;
+    text += " \t";
+    text += sn;
+    text += " \t";
+    text += platform::LockHolderName();
+    text += "\r\n";
+    return text;
+}
+
+namespace {
+
+// The group and number of a claim's record text, for SnClaims.numbers.
+bool ClaimNumber(std::string_view record, std::pair<std::string, int64_t>& number) {
+    const auto tokens = SnLineTokens(record, 2);
+    return tokens.size() >= 2 && tokens[0].size() >= 2 &&
+           SnNumberGroup(tokens[0][1] - '0', tokens[1], number.first, number.second);
+}
+
+void ClaimNumberDrop(std::string_view record) {
+    auto& numbers = SerialNumber.SnClaims.numbers;
+    std::pair<std::string, int64_t> number;
+    if (ClaimNumber(record, number)) {
+        if (const auto at = numbers.find(number); at != numbers.end()) {
+            numbers.erase(at);
+        }
+    }
+}
+
+} // namespace
+
+void SnClaimLive(const std::string& key, std::string record) {
+    SnClaimsState& c = SerialNumber.SnClaims;
+    std::pair<std::string, int64_t> number;
+    if (ClaimNumber(record, number)) {
+        c.numbers.insert(std::move(number));
+    }
+    auto [at, added] = c.live.try_emplace(key, std::string());
+    if (!added) {
+        ClaimNumberDrop(at->second);
+    }
+    at->second = std::move(record);
+}
+
+void SnClaimGone(const std::string& key) {
+    SnClaimsState& c = SerialNumber.SnClaims;
+    if (const auto at = c.live.find(key); at != c.live.end()) {
+        ClaimNumberDrop(at->second);
+        c.live.erase(at);
+    }
+}
+
+int64_t SnClaimsHighest(const std::string& group) {
+    const auto& numbers = SerialNumber.SnClaims.numbers;
+    auto at = numbers.upper_bound({group, INT64_MAX});
+    if (at == numbers.begin()) {
+        return -1;
+    }
+    --at;
+    return at->first == group ? at->second : -1;
+}
+
 void SnClaimsLineTake(std::string_view line) {
     if (SnLineIsTorn(line)) {
         return;
@@ -146,15 +245,14 @@ void SnClaimsLineTake(std::string_view line) {
         (tokens[1][0] != 'F' && tokens[1][0] != 'f') || tokens[1][1] < '0' || tokens[1][1] > '7') {
         return;
     }
-    std::string key = SnClaimKey(tokens[1], tokens[2]);
-    auto& live = SerialNumber.SnClaims.live;
+    const std::string key = SnClaimKey(tokens[1], tokens[2]);
     if (tokens[0] == "claim") {
         std::string record(tokens[1]);
         record += " \t";
         record += tokens[2];
-        live[std::move(key)] = std::move(record);
+        SnClaimLive(key, std::move(record));
     } else if (tokens[0] == "release") {
-        live.erase(key);
+        SnClaimGone(key);
     }
 }
 
@@ -184,27 +282,20 @@ int32_t SnClaim(int32_t mayMoveOn) {
         s.SnClaimWhy = LockWhy(lock);
         return kSnClaimFailed;
     }
-    // A history that cannot tell its numbers is not written to; else its
-    // last line ends first, so that what counts is what is read.
-    const auto problem = [&] {
-        if (SnHistoryLoad(0) == 1 && SnHistoryProblemLines().empty()) {
-            return false;
-        }
-        s.SnClaimWhy = SnHistoryProblemLines();
-        return true;
-    };
-    if (problem()) {
-        return kSnClaimFailed;
-    }
-    const std::string fix = SnHistoryUnfinishedLineFix();
-    if (!fix.empty()) {
-        if (!platform::FileAppendDurable(path, fix)) {
+    // This station's own torn record is marked first, so that nobody
+    // reads it as a line; a history that cannot tell its numbers then
+    // stops the claim, with the line that hides them.
+    int32_t loaded = SnHistoryLoad(0);
+    if (loaded == 1 && s.SnHistoryLast.ownTorn) {
+        if (SnHistoryTornMark() != 1) {
             s.SnClaimWhy = HistoryLines("it cannot be written (" + ErrnoText(errno) + ").");
             return kSnClaimFailed;
         }
-        if (problem()) {
-            return kSnClaimFailed;
-        }
+        loaded = SnHistoryLoad(0);
+    }
+    if (loaded != 1 || !SnHistoryProblemLines().empty()) {
+        s.SnClaimWhy = SnHistoryProblemLines();
+        return kSnClaimFailed;
     }
     for (int32_t tries = 0; SnHistoryContains(s.SerialNumberText) == 1; ++tries) {
         const bool recorded = SnHistoryRecordsContain(s.SerialNumberText) == 1;
@@ -224,9 +315,9 @@ int32_t SnClaim(int32_t mayMoveOn) {
             return moved;
         }
     }
-    // The board gets a number only when its record can be kept.
-    if (SnHistoryCanRecord() != 1) {
-        s.SnClaimWhy = HistoryLines("it cannot take the record (" + ErrnoText(errno) + ").");
+    // The board gets a number only when its record, and its claim and
+    // release, can be kept.
+    if (SnHistoryCanRecord(&s.SnClaimWhy) != 1) {
         return kSnClaimFailed;
     }
     const std::string type = TypeToken();
@@ -240,7 +331,7 @@ int32_t SnClaim(int32_t mayMoveOn) {
     c.heldKey = SnClaimKey(type, s.SerialNumberText);
     c.heldType = type;
     c.heldSn = s.SerialNumberText;
-    c.live[c.heldKey] = type + " \t" + s.SerialNumberText;
+    SnClaimLive(c.heldKey, type + " \t" + s.SerialNumberText);
     return kSnClaimed;
 }
 
@@ -253,7 +344,7 @@ void SnClaimRelease() {
     platform::FileLock lock(SnLockPath(Settings.SNFilePathAndName), kSnLockWaitMs);
     int error = 0;
     if (lock.Held() && ClaimsAppend("release", c.heldType, c.heldSn, error)) {
-        c.live.erase(c.heldKey);
+        SnClaimGone(c.heldKey);
     }
     SnClaimEnd();
 }
@@ -269,7 +360,7 @@ bool SnClaimsAppendRelease(std::string_view typeToken, std::string_view sn) {
     int error = 0;
     const bool ok = ClaimsAppend("release", typeToken, sn, error);
     if (ok) {
-        SerialNumber.SnClaims.live.erase(SnClaimKey(typeToken, sn));
+        SnClaimGone(SnClaimKey(typeToken, sn));
     }
     return ok;
 }

@@ -33,9 +33,22 @@ inline constexpr uint32_t kSnLockWaitMs = 10000;
 // SN in lower case).
 std::string SnClaimKey(std::string_view typeToken, std::string_view sn);
 
+// A line of the claims file: kind ("claim" or "release"), type token, SN
+// and this station's LockHolderName, CR LF.
+std::string SnClaimsLine(std::string_view kind, std::string_view typeToken, std::string_view sn);
+
 // Takes one line of the claims file into SerialNumber.SnClaims (a line
 // that is no claim or release, a torn one, changes nothing).
 void SnClaimsLineTake(std::string_view line);
+
+// A claim under key with its record text ("F3 \t00005") is live; the
+// claim under key is no longer (released, or a record holds it).
+void SnClaimLive(const std::string& key, std::string record);
+void SnClaimGone(const std::string& key);
+
+// The highest number of the live claims of a group (SnNumberGroup), -1
+// for none.
+int64_t SnClaimsHighest(const std::string& group);
 
 // 1 when a live claim of the current type holds this SN.
 int32_t SnClaimsContain(std::string_view text);

@@ -36,29 +36,23 @@ bool IsLineEnd(char c) {
     return SnIsLineEnd(c);
 }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        c = static_cast<char>(platform::AsciiLower(c));
-    }
-    return out;
-}
-
 // "F" and the type digit, in either case.
 bool IsRecordOfType(std::string_view token, int32_t type) {
     return token.size() >= 2 && (token[0] == 'F' || token[0] == 'f') && token[1] == '0' + type;
 }
 
-// SnHistoryText indexed for SnHistoryContains, so that checking a list of
-// thousands of entries does not walk the history once per entry. The index
-// follows the text: rebuilt when the type or the text's size changed behind
-// its back, extended by appends.
+// SnHistoryText's records indexed as the text grows, so that neither a
+// look-up nor the next SN walks the history again (checking a list of
+// thousands of entries, or a claim on a history of years): every record's
+// key (as claims are kept), the highest number of each group
+// (SnNumberGroup) and the last custom SN. Rebuilt when the text was read
+// again, extended by what was added to it.
 struct HistoryIndex {
-    int32_t type = -1;
-    size_t size = SIZE_MAX;
+    size_t size = 0;
     uint64_t generation = 0;
-    std::unordered_set<std::string> custom;
-    std::unordered_set<int64_t> values;
+    std::unordered_set<std::string> keys;
+    std::unordered_map<std::string, int64_t> highest;
+    std::string lastCustom;
 };
 HistoryIndex g_index;
 uint64_t g_historyGeneration =
@@ -66,28 +60,34 @@ uint64_t g_historyGeneration =
 
 void IndexAdd(std::string_view line) {
     const auto tokens = SnLineTokens(line, 2);
-    if (tokens.size() < 2 || !IsRecordOfType(tokens[0], g_index.type)) {
+    if (tokens.size() < 2 || tokens[0].size() < 2) {
         return;
     }
-    if (g_index.type == kSnTypeCustom || g_index.type == kSnTypeFromFile) {
-        g_index.custom.insert(Lower(tokens[1].substr(0, 257)));
-    } else {
-        g_index.values.insert(SnDecimalValue(tokens[1]));
+    g_index.keys.insert(SnClaimKey(tokens[0], tokens[1]));
+    const int32_t type = tokens[0][1] - '0';
+    if (type == kSnTypeCustom) {
+        g_index.lastCustom = std::string(tokens[1]);
+    }
+    std::string group;
+    int64_t value = 0;
+    if (SnNumberGroup(type, tokens[1], group, value)) {
+        const auto [at, added] = g_index.highest.try_emplace(std::move(group), value);
+        if (!added && value > at->second) {
+            at->second = value;
+        }
     }
 }
 
 void IndexRefresh() {
     const std::string& text = SerialNumber.SnHistoryText;
     size_t pos = 0;
-    if (g_index.type == Settings.SNDispFormatIndex && g_index.generation == g_historyGeneration &&
-        g_index.size <= text.size()) {
+    if (g_index.generation == g_historyGeneration && g_index.size <= text.size()) {
         if (g_index.size == text.size()) {
             return;
         }
         pos = g_index.size; // the text grew by whole lines: only they are new
     } else {
         g_index = HistoryIndex{};
-        g_index.type = Settings.SNDispFormatIndex;
         g_index.generation = g_historyGeneration;
     }
     std::string line;
@@ -131,12 +131,14 @@ bool PrefixedValue(std::string_view sn, const std::string& prefix, int64_t& valu
     return true;
 }
 
+// The length of a number type's date prefix in this century.
+constexpr size_t kPrefixLength[] = {4, 4, 0, 0, 5, 6};
+
 // A number SN's record that no byte mode of its type could have written:
 // its counter (after the date prefix) above 65535 (type 5: 9999), or a
 // type 2 number above 32 bits.
 bool RecordBeyondRange(int32_t type, std::string_view sn) {
-    static const size_t prefixLength[] = {4, 4, 0, 0, 5, 6};
-    const size_t skip = prefixLength[type];
+    const size_t skip = kPrefixLength[type];
     const int64_t value = SnDecimalValue(sn.size() > skip ? sn.substr(skip) : std::string_view());
     switch (type) {
     case kSnTypeNumber:
@@ -303,7 +305,9 @@ FileLook Look(const std::string& path, const SnSharedFileState& state) {
 
 // Takes in the whole lines of look after what state had taken; line(text,
 // number, first) for each non-empty one (first: it starts the file).
-template <typename F> void TakeLines(FileLook& look, SnSharedFileState& state, F&& line) {
+// Returns what follows the last line end: a line not ended (yet).
+template <typename F>
+std::string_view TakeLines(FileLook& look, SnSharedFileState& state, F&& line) {
     const size_t skip = static_cast<size_t>(state.taken - look.from);
     const std::string_view fresh =
         std::string_view(look.data).substr(std::min(skip, look.data.size()));
@@ -318,6 +322,59 @@ template <typename F> void TakeLines(FileLook& look, SnSharedFileState& state, F
     const size_t end = skip + taken; // in look.data
     const size_t keep = std::min(end, kTailBytes);
     state.tail = look.data.substr(end - keep, keep);
+    return fresh.substr(taken);
+}
+
+// The last line of a file: what follows its last line end.
+std::string_view LastLine(std::string_view data) {
+    size_t start = data.size();
+    while (start > 0 && !IsLineEnd(data[start - 1])) {
+        --start;
+    }
+    return data.substr(start);
+}
+
+// Whether the history, of identity id and size, ending in the unended line
+// last, ends in this station's torn record: the bytes its failed write
+// left, still the file's last, for a claim that is still open.
+bool OwnTornRecord(const platform::FileIdentity& id, uint64_t size, std::string_view last) {
+    const SerialNumberState& s = SerialNumber;
+    const SnTornWrite& torn = s.SnHistoryTorn;
+    if (torn.end == 0 || torn.end != size || torn.id != id || last.empty()) {
+        return false;
+    }
+    const std::string_view tornLast = LastLine(torn.bytes);
+    const bool whole = tornLast.size() < torn.bytes.size(); // the write started a line
+    if (tornLast.empty() || (whole ? last != tornLast
+                                   : last.size() < tornLast.size() ||
+                                         last.substr(last.size() - tornLast.size()) != tornLast)) {
+        return false;
+    }
+    return s.SnClaims.live.count(torn.key) != 0;
+}
+
+// Reads the history's last line while it has no line end (rest: the bytes
+// after the last one) as SnHistoryLast: a record, or a line that is no
+// record, or this station's own torn record, which counts for nothing.
+void LastLineRead(std::string_view rest, const FileLook& look) {
+    SerialNumberState& s = SerialNumber;
+    s.SnHistoryLast = SnHistoryTail{};
+    if (rest.empty()) {
+        return;
+    }
+    if (OwnTornRecord(look.id, look.size, rest)) {
+        s.SnHistoryLast.ownTorn = true;
+        return;
+    }
+    const SnHistoryLine h = SnHistoryLineRead(rest, s.SnHistoryFile.taken == 0);
+    if (h.kind == SnLineKind::Record) {
+        s.SnHistoryLast.line = s.SnHistoryFile.lines + 1;
+        s.SnHistoryLast.type = std::string(h.type.substr(0, 3));
+        s.SnHistoryLast.sn = std::string(h.sn.substr(0, 773));
+    } else if (h.kind == SnLineKind::Bad) {
+        s.SnHistoryLast.line = s.SnHistoryFile.lines + 1;
+        s.SnHistoryLast.why = h.why;
+    }
 }
 
 // Everything of both files read again from their start.
@@ -325,12 +382,10 @@ void SharedStateRestart() {
     SerialNumberState& s = SerialNumber;
     s.SnHistoryText.clear();
     s.SnHistoryPos = 0;
+    s.SnHistoryTextTaken = 0;
     ++g_historyGeneration;
-    const platform::FileIdentity tornId = s.SnHistoryFile.tornId;
-    const uint64_t tornEnd = s.SnHistoryFile.tornEnd;
     s.SnHistoryFile = SnSharedFileState{};
-    s.SnHistoryFile.tornId = tornId;
-    s.SnHistoryFile.tornEnd = tornEnd;
+    s.SnHistoryLast = SnHistoryTail{};
     s.SnHistoryUnreadable = 0;
     s.SnHistoryUnreadableWhy.clear();
     s.SnHistoryBadLine = 0;
@@ -338,6 +393,7 @@ void SharedStateRestart() {
     std::fill(std::begin(s.SnHistoryOutOfRange), std::end(s.SnHistoryOutOfRange), 0);
     s.SnClaims.file = SnSharedFileState{};
     s.SnClaims.live.clear();
+    s.SnClaims.numbers.clear();
 }
 
 // A record into SnHistoryText: type and SN as loaded; this station's own
@@ -367,10 +423,28 @@ void RecordTake(const SnHistoryLine& h, std::string_view raw, int32_t number,
         }
     }
     if (!s.SnClaims.live.empty()) {
-        s.SnClaims.live.erase(SnClaimKey(h.type, h.sn)); // the record holds it from here on
+        SnClaimGone(SnClaimKey(h.type, h.sn)); // the record holds it from here on
     }
 }
 
+// The line number of the history's first line beyond what the type can
+// hold, the unended last line included; 0 for none.
+int32_t OutOfRangeLine(int32_t type) {
+    const SerialNumberState& s = SerialNumber;
+    if (type < 0 || type >= 6) {
+        return 0;
+    }
+    if (s.SnHistoryOutOfRange[type] != 0) {
+        return s.SnHistoryOutOfRange[type];
+    }
+    const SnHistoryTail& last = s.SnHistoryLast;
+    return !last.sn.empty() && IsRecordOfType(last.type, type) && RecordBeyondRange(type, last.sn)
+               ? last.line
+               : 0;
+}
+
+// A problem of the lines read for good: a fix of the file may mend it, so
+// the next look reads everything again.
 bool HistoryProblem(int32_t type) {
     const SerialNumberState& s = SerialNumber;
     return s.SnHistoryUnreadable != 0 || s.SnHistoryBadLine != 0 ||
@@ -383,9 +457,10 @@ int32_t CatchUp(std::string* ownRecord = nullptr) {
     SerialNumberState& s = SerialNumber;
     const std::string& path = Settings.SNFilePathAndName;
     const std::string claimsPath = SnClaimsPath(path);
-    // Nothing loaded (a reload asked for), or a problem that a fix of the
-    // file may have mended: everything is read again.
-    if (s.SnHistoryText.empty() || HistoryProblem(Settings.SNDispFormatIndex)) {
+    // A text emptied for a reload, another file, or a problem that a fix
+    // of the file may have mended: everything is read again.
+    if (s.SnHistoryText.size() < s.SnHistoryTextTaken || s.SnHistoryFile.path != path ||
+        HistoryProblem(Settings.SNDispFormatIndex)) {
         SharedStateRestart();
     }
     FileLook history = Look(path, s.SnHistoryFile);
@@ -395,6 +470,7 @@ int32_t CatchUp(std::string* ownRecord = nullptr) {
         history = Look(path, s.SnHistoryFile);
         claims = Look(claimsPath, s.SnClaims.file);
     }
+    s.SnHistoryLast = SnHistoryTail{};
     if (claims.error != 0 && claims.error != ENOENT) {
         s.SnHistoryUnreadable = 1;
         s.SnHistoryUnreadableWhy =
@@ -405,21 +481,26 @@ int32_t CatchUp(std::string* ownRecord = nullptr) {
         s.SnHistoryUnreadable = 1;
         s.SnHistoryUnreadableWhy = ReadErrorWhy(history.error);
         s.SnHistoryText.clear();
+        s.SnHistoryTextTaken = 0;
         return 0;
     }
     TakeLines(claims, s.SnClaims.file,
               [](std::string_view text, int32_t, bool) { SnClaimsLineTake(text); });
     if (history.error == 0) {
-        TakeLines(history, s.SnHistoryFile, [&](std::string_view text, int32_t number, bool first) {
-            const SnHistoryLine h = SnHistoryLineRead(text, first);
-            if (h.kind == SnLineKind::Record) {
-                RecordTake(h, text, number, ownRecord);
-            } else if (h.kind == SnLineKind::Bad && s.SnHistoryBadLine == 0) {
-                s.SnHistoryBadLine = number;
-                s.SnHistoryBadWhy = h.why;
-            }
-        });
+        const std::string_view rest = TakeLines(
+            history, s.SnHistoryFile, [&](std::string_view text, int32_t number, bool first) {
+                const SnHistoryLine h = SnHistoryLineRead(text, first);
+                if (h.kind == SnLineKind::Record) {
+                    RecordTake(h, text, number, ownRecord);
+                } else if (h.kind == SnLineKind::Bad && s.SnHistoryBadLine == 0) {
+                    s.SnHistoryBadLine = number;
+                    s.SnHistoryBadWhy = h.why;
+                }
+            });
+        LastLineRead(rest, history);
     }
+    s.SnHistoryFile.path = path;
+    s.SnHistoryTextTaken = s.SnHistoryText.size();
     s.SnHistoryUnreadable = 0;
     s.SnHistoryUnreadableWhy.clear();
     return 1;
@@ -452,6 +533,17 @@ int32_t SnHistoryLoad(int32_t listing) {
     return listing == 1 ? ListingBuild() : CatchUp();
 }
 
+bool SnNumberGroup(int32_t type, std::string_view sn, std::string& group, int64_t& value) {
+    if (type < 0 || type >= 6 || sn.size() < kPrefixLength[type]) {
+        return false;
+    }
+    const size_t n = kPrefixLength[type];
+    group.assign(1, static_cast<char>('0' + type));
+    group += sn.substr(0, n);
+    value = SnDecimalValue(sn.substr(n));
+    return true;
+}
+
 std::string SnHistoryProblemLines() {
     const SerialNumberState& s = SerialNumber;
     const std::string& path = Settings.SNFilePathAndName;
@@ -459,14 +551,18 @@ std::string SnHistoryProblemLines() {
     if (s.SnHistoryUnreadable != 0) {
         return " SN history file " + path + ":\r\n " + s.SnHistoryUnreadableWhy + "\r\n";
     }
+    const auto line = [&](int32_t number, const std::string& why) {
+        return " SN history file " + path + ", line " + std::to_string(number) + ":\r\n " + why +
+               "\r\n";
+    };
     if (s.SnHistoryBadLine != 0) {
-        return " SN history file " + path + ", line " + std::to_string(s.SnHistoryBadLine) +
-               ":\r\n " + s.SnHistoryBadWhy + "\r\n";
+        return line(s.SnHistoryBadLine, s.SnHistoryBadWhy);
     }
-    if (type >= 0 && type < 6 && s.SnHistoryOutOfRange[type] != 0) {
-        return " SN history file " + path + ", line " +
-               std::to_string(s.SnHistoryOutOfRange[type]) +
-               ":\r\n the SN is beyond the range of its type.\r\n";
+    if (!s.SnHistoryLast.why.empty()) {
+        return line(s.SnHistoryLast.line, s.SnHistoryLast.why);
+    }
+    if (const int32_t beyond = OutOfRangeLine(type); beyond != 0) {
+        return line(beyond, "the SN is beyond the range of its type.");
     }
     return "";
 }
@@ -497,14 +593,14 @@ int32_t SerialNumberComputeNext() {
     const int32_t type = Settings.SNDispFormatIndex;
     // Every type, the list too: the history is what every SN about to be
     // written is checked against.
-    if (SnHistoryLoad(0) == 0 || s.SnHistoryBadLine != 0) {
+    if (SnHistoryLoad(0) == 0 || s.SnHistoryBadLine != 0 || !s.SnHistoryLast.why.empty()) {
         s.SnComing = kSnComingUnknown;
         return 0; // the numbers used are unknown
     }
     if (type == kSnTypeFromFile) {
         return SnListTakeFirst();
     }
-    if (type >= 0 && type < 6 && s.SnHistoryOutOfRange[type] != 0) {
+    if (OutOfRangeLine(type) != 0) {
         s.SnComing = kSnComingUnknown;
         return 0; // no number follows one the type cannot hold
     }
@@ -552,24 +648,48 @@ int32_t SerialNumberComputeNext() {
             best = value;
         }
     };
-    size_t pos = 0;
-    std::string line;
-    while (SnTextLineRead(s.SnHistoryText, pos, line)) {
-        const auto tokens = SnLineTokens(line, 2);
-        if (tokens.size() >= 2 && IsRecordOfType(tokens[0], type)) {
-            consider(tokens[1]);
-        }
-    }
+    const SnHistoryTail& last = s.SnHistoryLast;
+    const bool lastCounts = !last.sn.empty() && IsRecordOfType(last.type, type);
     if (type == kSnTypeCustom) {
+        IndexRefresh();
+        if (lastCounts) {
+            consider(last.sn);
+        } else if (!g_index.lastCustom.empty()) {
+            consider(g_index.lastCustom);
+        }
         return 1;
     }
-    // Numbers other stations claimed, and those of boards whose runs
-    // failed, count as taken as well.
-    for (const auto& [key, record] : s.SnClaims.live) {
-        const auto tokens = SnLineTokens(record, 2);
-        if (tokens.size() >= 2 && IsRecordOfType(tokens[0], type)) {
-            consider(tokens[1]);
+    if (type >= 0 && type < 6 && prefix.size() == kPrefixLength[type]) {
+        // The highest of the group, kept as the files were read, for the
+        // records and for the numbers other stations claimed or whose
+        // boards failed, which count as taken as well.
+        IndexRefresh();
+        std::string group(1, static_cast<char>('0' + type));
+        group += prefix;
+        if (const auto at = g_index.highest.find(group); at != g_index.highest.end()) {
+            best = at->second;
         }
+        best = std::max(best, SnClaimsHighest(group));
+    } else {
+        // A date prefix of another length than this century's: every
+        // record and claim is looked at.
+        size_t pos = 0;
+        std::string line;
+        while (SnTextLineRead(s.SnHistoryText, pos, line)) {
+            const auto tokens = SnLineTokens(line, 2);
+            if (tokens.size() >= 2 && IsRecordOfType(tokens[0], type)) {
+                consider(tokens[1]);
+            }
+        }
+        for (const auto& [key, record] : s.SnClaims.live) {
+            const auto tokens = SnLineTokens(record, 2);
+            if (tokens.size() >= 2 && IsRecordOfType(tokens[0], type)) {
+                consider(tokens[1]);
+            }
+        }
+    }
+    if (lastCounts) {
+        consider(last.sn);
     }
     // A number beyond 32 bits cannot be continued: it leaves no next SN.
     const uint64_t increment = static_cast<uint32_t>(Settings.SN_increment);
@@ -628,13 +748,18 @@ int32_t SerialNumberPackNext() {
 int32_t SnHistoryRecordsContain(std::string_view text) {
     IndexRefresh();
     const int32_t type = Settings.SNDispFormatIndex;
-    if (type == kSnTypeCustom || type == kSnTypeFromFile) {
-        return g_index.custom.count(Lower(text.substr(0, 257))) != 0 ? 1 : 0;
-    }
-    if (g_index.values.count(SnDecimalValue(text)) != 0) {
+    const std::string token = Printf("F%1.1i", std::clamp(type, 0, 9));
+    const SnHistoryTail& last = SerialNumber.SnHistoryLast;
+    const std::string lastKey =
+        !last.sn.empty() && IsRecordOfType(last.type, type) ? SnClaimKey(last.type, last.sn) : "";
+    const auto holds = [&](std::string_view sn) {
+        const std::string key = SnClaimKey(token, sn);
+        return g_index.keys.count(key) != 0 || key == lastKey;
+    };
+    if (holds(text)) {
         return 1;
     }
-    return g_index.values.count(SnDecimalValue(SnCanonicalText(text))) != 0 ? 1 : 0;
+    return type != kSnTypeCustom && type != kSnTypeFromFile && holds(SnCanonicalText(text)) ? 1 : 0;
 }
 
 int32_t SnHistoryContains(std::string_view text) {
@@ -679,47 +804,131 @@ std::string SnHistoryRecord() {
     return r;
 }
 
+namespace {
+
+// What must go before text appended to a file whose last bytes are data
+// (its last line's at least) so that text starts a line of its own: the
+// CR LF of a line without one, the LF of a line ended by a bare CR.
+std::string LineEndBefore(std::string_view data) {
+    if (data.empty() || data.back() == '\n') {
+        return "";
+    }
+    return data.back() == '\r' ? "\n" : "\r\n";
+}
+
+// The end of a file: its identity and size, and its last bytes (at most n).
+bool FileEnd(const std::string& path, size_t n, platform::FileIdentity& id, uint64_t& size,
+             std::string& data) {
+    data.clear();
+    if (platform::FileReadFrom(path, UINT64_MAX, id, size, data) != 0) {
+        return false;
+    }
+    return size == 0 || platform::FileReadFrom(path, size > n ? size - n : 0, id, size, data) == 0;
+}
+
+// The claims lines a run still writes: its claim and, when the run ends
+// before the SN reaches the board, the release.
+std::string ClaimLinesOfRun() {
+    const std::string token = Printf("F%1.1i", std::clamp(Settings.SNDispFormatIndex, 0, 9));
+    const std::string& sn = SerialNumber.SerialNumberText;
+    return SnClaimsLine("claim", token, sn) + SnClaimsLine("release", token, sn);
+}
+
+} // namespace
+
 std::string SnHistoryUnfinishedLineFix() {
-    const SerialNumberState& s = SerialNumber;
-    const std::string& path = Settings.SNFilePathAndName;
     platform::FileIdentity id;
     uint64_t size = 0;
     std::string data;
-    if (platform::FileReadFrom(path, UINT64_MAX, id, size, data) != 0 || size == 0) {
+    if (!FileEnd(Settings.SNFilePathAndName, 2048, id, size, data)) {
         return "";
     }
-    const uint64_t from = size > 2048 ? size - 2048 : 0;
-    if (platform::FileReadFrom(path, from, id, size, data) != 0 || data.empty() ||
-        IsLineEnd(data.back())) {
-        return "";
+    if (!data.empty() && !IsLineEnd(data.back()) && OwnTornRecord(id, size, LastLine(data))) {
+        return std::string(" \t") + std::string(kSnTornMark) + "\r\n";
     }
-    const std::string torn = std::string(" \t") + std::string(kSnTornMark) + "\r\n";
-    if (s.SnHistoryFile.tornEnd == size && s.SnHistoryFile.tornId == id) {
-        return torn; // this station's own record, cut short
-    }
-    size_t start = data.size();
-    while (start > 0 && !IsLineEnd(data[start - 1])) {
-        --start;
-    }
-    if (start == 0 && from > 0) {
-        return torn; // a last line over 2 KiB is no record
-    }
-    const std::string_view last = std::string_view(data).substr(start);
-    const SnHistoryLine h = SnHistoryLineRead(last, from + start == 0);
-    // Whole as far as a record goes: its SN, status and date all there.
-    const size_t open = last.find('(');
-    const bool whole = h.kind == SnLineKind::Record && SnLineTokens(last, 3).size() >= 3 &&
-                       open != std::string_view::npos &&
-                       last.find(')', open) != std::string_view::npos;
-    return whole ? "\r\n" : torn;
+    return LineEndBefore(data);
 }
 
-int32_t SnHistoryCanRecord() {
+std::string SnClaimsLineEnd() {
+    platform::FileIdentity id;
+    uint64_t size = 0;
+    std::string data;
+    return FileEnd(SnClaimsPath(Settings.SNFilePathAndName), 1, id, size, data)
+               ? LineEndBefore(data)
+               : "";
+}
+
+int32_t SnHistoryCanRecord(std::string* why) {
     const std::string& path = Settings.SNFilePathAndName;
-    return !path.empty() && platform::FileAppendRoomCheck(path, SnHistoryUnfinishedLineFix() +
-                                                                    SnHistoryRecord())
-               ? 1
-               : 0;
+    if (path.empty()) {
+        return 0;
+    }
+    const auto fails = [&](const std::string& file, const std::string& text, const char* name,
+                           const char* lines) {
+        if (platform::FileAppendRoomCheck(file, text, kSnRoomForOthers)) {
+            return false;
+        }
+        if (why != nullptr) {
+            *why = std::string(" ") + name + " " + file + ":\r\n it cannot take " + lines + " (" +
+                   std::strerror(errno) + ").\r\n";
+        }
+        return true;
+    };
+    if (fails(path, SnHistoryUnfinishedLineFix() + SnHistoryRecord(), "SN history file",
+              "the record") ||
+        fails(SnClaimsPath(path), SnClaimsLineEnd() + ClaimLinesOfRun(), "SN claims file",
+              "the claim and its release")) {
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// Appends text to the history, under its lock. A write that stops half way
+// leaves this station's torn record: the bytes that reached the file (with
+// its torn bytes before them, when text followed those), for the claim of
+// key, or, while they do not reach a line of their own, for the claim of
+// the torn bytes they follow.
+bool HistoryAppendOwn(const std::string& text, const std::string& key) {
+    SerialNumberState& s = SerialNumber;
+    const std::string& path = Settings.SNFilePathAndName;
+    SnTornWrite& torn = s.SnHistoryTorn;
+    platform::FileIdentity id;
+    uint64_t size = 0;
+    std::string none;
+    const bool follows = torn.end != 0 &&
+                         platform::FileReadFrom(path, UINT64_MAX, id, size, none) == 0 &&
+                         torn.end == size && torn.id == id;
+    size_t written = 0;
+    if (platform::FileAppendDurable(path, text, &written)) {
+        torn = SnTornWrite{};
+        return true;
+    }
+    const int error = errno;
+    if (written > 0) {
+        SnTornWrite now;
+        if (platform::FileReadFrom(path, UINT64_MAX, now.id, now.end, none) == 0) {
+            const std::string_view part = std::string_view(text).substr(0, written);
+            const bool ownLine = std::any_of(part.begin(), part.end(), IsLineEnd);
+            now.bytes = (follows ? torn.bytes : std::string()) + std::string(part);
+            now.key = follows && !ownLine ? torn.key : key;
+            torn = std::move(now);
+        }
+    }
+    errno = error;
+    return false;
+}
+
+} // namespace
+
+int32_t SnHistoryTornMark() {
+    SerialNumberState& s = SerialNumber;
+    const std::string mark = SnHistoryUnfinishedLineFix();
+    if (mark.find(kSnTornMark) == std::string::npos) {
+        return 1;
+    }
+    return HistoryAppendOwn(mark, s.SnHistoryTorn.key) ? 1 : 0;
 }
 
 int32_t SnHistoryAppend() {
@@ -733,22 +942,17 @@ int32_t SnHistoryAppend() {
             // follows a whole line.
             CatchUp();
             const std::string record = SnHistoryRecord();
-            const std::string text = SnHistoryUnfinishedLineFix() + record;
-            size_t written = 0;
-            ok = platform::FileAppendDurable(path, text, &written);
+            // Its bytes stay when the write stops half way: this station's
+            // next claim or append marks them as torn, while they are the
+            // file's last and the claim they were for is open.
+            ok = HistoryAppendOwn(
+                SnHistoryUnfinishedLineFix() + record,
+                SnClaimKey(Printf("F%1.1i", std::clamp(Settings.SNDispFormatIndex, 0, 9)),
+                           s.SerialNumberText));
             const int error = errno;
             if (ok) {
                 std::string own = record;
                 CatchUp(&own);
-            } else if (written > 0) {
-                // Its bytes stay: the next append marks them as torn.
-                platform::FileIdentity id;
-                uint64_t size = 0;
-                std::string none;
-                if (platform::FileReadFrom(path, UINT64_MAX, id, size, none) == 0) {
-                    s.SnHistoryFile.tornId = id;
-                    s.SnHistoryFile.tornEnd = size;
-                }
             }
             errno = error;
         }

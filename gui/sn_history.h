@@ -25,16 +25,27 @@ bool SnTextLineRead(std::string_view text, size_t& pos, std::string& line);
 
 // Brings SnHistoryText and the claims up to date with the files: the whole
 // lines appended since the last look (everything again when SnHistoryText
-// is empty, or a file was replaced, shortened or rewritten); a line its
-// writer may not have finished waits. listing 1 builds SnHistoryListing
-// instead (and leaves SnHistoryText alone). 0 when serialization is off or
-// the history cannot be read (SnHistoryUnreadable), else 1; a line that is
-// neither a record nor blank sets SnHistoryBadLine.
+// was emptied, or a file was replaced, shortened or rewritten), so that a
+// look costs what was appended, not what the files hold. The history's last
+// line without its line end is read at every look as SnHistoryLast and
+// counts like any other line: a record's number is taken, a line that is
+// no record stops the history with its number; only this station's own
+// torn record counts for nothing (SnTornWrite). A claims line without its
+// line end waits: its writer failed, or is not done. listing 1 builds
+// SnHistoryListing instead (and leaves SnHistoryText alone). 0 when
+// serialization is off or the history cannot be read (SnHistoryUnreadable),
+// else 1; a line that is neither a record nor blank sets SnHistoryBadLine.
 int32_t SnHistoryLoad(int32_t listing);
 
 // The decimal value at the front of a text (blanks, a sign, digits), as the
 // history compares numbers; saturates instead of overflowing.
 int64_t SnDecimalValue(std::string_view s);
+
+// What the next SN of a number type (0..5) is derived from: the SN's group
+// (the type digit and the date prefix of this century's length: "02026"
+// for 2026..., "3" for a counter) and the number after the prefix. False
+// for other types and an SN shorter than its prefix.
+bool SnNumberGroup(int32_t type, std::string_view sn, std::string& group, int64_t& value);
 
 // Date parts, the next SN's number, or the next entry of the list, above
 // every number the history and the claims hold; a number whose bytes
@@ -73,26 +84,46 @@ std::string SnHistoryRecord();
 // The status letter of SnStatus without its "new" bit: 'u', 'm', 'o', 'n' or '.'.
 char SnStatusLetter(int32_t status);
 
-// 1 when the history file could take the record of the SN just packed
-// (SerialNumberText, SnStatus) now, found out without writing to it
-// (platform::FileAppendRoomCheck). Run before the SN goes to a board, so
-// that no board carries a number the history could not keep.
-int32_t SnHistoryCanRecord();
+// What other stations may append to the history or its claims file
+// between this station's room check and its own lines: the room checked is
+// reserved beyond theirs, for hundreds of their records.
+inline constexpr uint64_t kSnRoomForOthers = 64 * 1024;
 
-// What must go before the next record so that it starts a line of its own,
-// when the history's last line is unfinished: the torn mark and a line end
-// behind a record write of this station that stopped half way, or behind
-// a last line that is no whole record; a line end alone behind a whole
-// record that only lacks it (an editor that drops the last line end).
-// "" when the file ends with a line end. Under the history's lock.
+// 1 when the history and its claims file could take all that the run of
+// the SN just packed (SerialNumberText, SnStatus) still writes there, found
+// out without writing to them (platform::FileAppendRoomCheck, with
+// kSnRoomForOthers): the record with the line end or torn mark before it,
+// the claim and its release with the line end before them. Run before the
+// claim, so that a run either has room for all of them before its SN goes
+// to the board, or stops before. why (when given) receives the report lines
+// of a file that has no room.
+int32_t SnHistoryCanRecord(std::string* why = nullptr);
+
+// What must go before the next record so that it starts a line of its own:
+// behind this station's own torn record (a record write of it that stopped
+// half way, its claim still open) the torn mark and a line end; behind any
+// other line without its CR LF a line end (an LF after a bare CR), which
+// ends that line as it stands: another writer's text is never marked or
+// changed. "" when the file ends with LF. Under the history's lock.
 std::string SnHistoryUnfinishedLineFix();
+
+// The same for the claims file: the line end its last line lacks.
+std::string SnClaimsLineEnd();
+
+// Marks this station's own torn record, when the history ends with it
+// (SnHistoryLast.ownTorn). 1 when done or
+// nothing is to be marked, 0 when the mark could not be written (errno);
+// a mark cut short is this station's torn record still. Under the
+// history's lock.
+int32_t SnHistoryTornMark();
 
 // Appends the record to the history file under its lock and, once it is
 // synced, returns 1: this station's claim of the SN ends there. Whatever
 // the file does, the record goes into SnHistoryText and a list entry of the
 // SN is retired, so the SN is never offered again (and the claim stays). A
 // failed append shows the "SN history file write error" box and returns 0;
-// the bytes of it that reached the file stay, to be marked torn.
+// the bytes of it that reached the file stay, to be marked torn by this
+// station (SnTornWrite).
 int32_t SnHistoryAppend();
 
 // The in-memory half of SnHistoryAppend: the SN just written goes into

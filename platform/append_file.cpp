@@ -87,7 +87,7 @@ bool FileAppendDurableUnhooked(const std::string& path, std::string_view text, s
     return AppendDurable(path, text, written, nullptr);
 }
 
-bool FileAppendRoomCheck(const std::string& path, std::string_view text) {
+bool FileAppendRoomCheck(const std::string& path, std::string_view text, uint64_t others) {
     const int fd = OpenForAppend(path);
     if (fd < 0) {
         return false;
@@ -100,15 +100,16 @@ bool FileAppendRoomCheck(const std::string& path, std::string_view text) {
     } else if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
                static_cast<uint64_t>(st.st_size) + text.size() > limit.rlim_cur) {
         error = EFBIG;
-    } else if (!text.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size,
-                                            static_cast<off_t>(text.size())) != 0) {
+    } else if (const uint64_t room = uint64_t{text.size()} + (text.empty() ? 0 : others);
+               room != 0 &&
+               ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(room)) != 0) {
         error = errno;
         if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL) {
             // Nothing reserved here: the free space has to do.
             struct statvfs vfs {};
-            error = ::fstatvfs(fd, &vfs) != 0                                       ? errno
-                    : uint64_t{vfs.f_bavail} * vfs.f_frsize < uint64_t{text.size()} ? ENOSPC
-                                                                                    : 0;
+            error = ::fstatvfs(fd, &vfs) != 0                      ? errno
+                    : uint64_t{vfs.f_bavail} * vfs.f_frsize < room ? ENOSPC
+                                                                   : 0;
         }
     }
     ::close(fd);

@@ -23,9 +23,11 @@ bool FileAppendDurable(const std::string& path, std::string_view text, size_t* w
 // process's file-size limit leaves room for text, and the disk space for
 // it is reserved beyond the file's end (size and contents stay as they
 // were); where the file system reserves nothing, its free space must hold
-// text. True only when all of that holds; errno tells why not. The append
-// hook below is not run here.
-bool FileAppendRoomCheck(const std::string& path, std::string_view text);
+// text. others: bytes that other writers may append before text, reserved
+// as well, so that their appends cannot use up the room of this one. True
+// only when all of that holds; errno tells why not. The append hook below
+// is not run here.
+bool FileAppendRoomCheck(const std::string& path, std::string_view text, uint64_t others = 0);
 
 // FileAppendDurable without the test hook below: for the files kept beside
 // the one the hook breaks (an SN history's claims), which go on working.

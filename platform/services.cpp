@@ -18,6 +18,7 @@ void ResetServices() {
     SetAtomicFileCommitHook(nullptr);
     SetFileAppendHook(nullptr);
     SetFileLocksSkipped(false);
+    SetFileLockWaitCap(0);
     SetLocalTimeSource({});
     SetClockSource(nullptr);
     SetVolumeSource(nullptr);

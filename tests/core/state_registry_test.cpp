@@ -103,6 +103,7 @@ const NotAnEntry kNotEntries[] = {
     {"platform/append_file.cpp", "g_appendHook", nullptr, kSeam},
     {"platform/atomic_file.cpp", "g_commitHook", nullptr, kSeam},
     {"platform/file_lock.cpp", "g_locksSkipped", nullptr, kSeam},
+    {"platform/file_lock.cpp", "g_waitCapMs", nullptr, kSeam},
     {"platform/prompt.cpp", "openMs", nullptr,
      "only ever counts up: a run takes the difference from its start"},
     {"platform/os_error.cpp", "SystemError", nullptr,

@@ -113,13 +113,18 @@ protected:
         });
         return run;
     }
-    // The history file's records: type digit -> SNs (lower case).
-    std::map<int, std::multiset<std::string>> Recorded() {
+    // The history file's records: type digit -> SNs (lower case). Besides,
+    // the bytes of a record write that stopped half way (its SN, of type
+    // digit, in unrecorded): a station that started again since ends them
+    // as they stand, which stands for no board.
+    std::map<int, std::multiset<std::string>>
+    Recorded(const std::map<int, std::set<std::string>>& unrecorded = {}) {
         std::istringstream file(testsupport::ReadFile(dir_.File("history.sn")));
         std::map<int, std::multiset<std::string>> recorded;
         std::string line;
         while (std::getline(file, line)) {
-            if (gui::SnLineIsTorn(line.substr(0, line.find('\r')))) {
+            line = line.substr(0, line.find('\r'));
+            if (gui::SnLineIsTorn(line)) {
                 continue; // marked as torn: no board's record
             }
             const auto tokens = gui::SnLineTokens(line);
@@ -127,9 +132,24 @@ protected:
                 ADD_FAILURE() << "torn record: " << line;
                 continue;
             }
-            recorded[tokens[0][1] - '0'].insert(Lower(std::string(tokens[1])));
+            const int type = tokens[0][1] - '0';
+            const std::string sn = Lower(std::string(tokens[1]));
+            const auto cut = unrecorded.find(type);
+            if (cut != unrecorded.end() && cut->second.count(sn) != 0 &&
+                (line.size() < 5 || line.substr(line.size() - 5) != "a.txt")) {
+                continue;
+            }
+            recorded[type].insert(sn);
         }
         return recorded;
+    }
+    // The SN a run's report names as on the board but not recorded ("" none).
+    static std::string Unrecorded(const std::string& report) {
+        const std::string says = " The device carries the unrecorded SN ";
+        const size_t at = report.find(says);
+        return at == std::string::npos
+                   ? std::string()
+                   : report.substr(at + says.size(), report.find('\r', at) - at - says.size());
     }
 };
 
@@ -163,7 +183,8 @@ TEST_F(SnProceduresTest, HundredsOfRunsNeverGiveTwoBoardsOneSn) {
     constexpr int kRunsPerType = 80;
 
     std::mt19937 random{1210};
-    std::map<int, std::set<std::string>> passed; // type -> SNs on passed boards
+    std::map<int, std::set<std::string>> passed;     // type -> SNs on passed boards
+    std::map<int, std::set<std::string>> unrecorded; // type -> SNs whose record failed
     std::map<std::string, int> outcomes;
     int checkedBlank = 0;
     bool corruptOnce = false;
@@ -226,6 +247,9 @@ TEST_F(SnProceduresTest, HundredsOfRunsNeverGiveTwoBoardsOneSn) {
                 const bool pass = Done(report);
                 ++outcomes[std::string(autoProgram ? "auto " : "write ") +
                            (pass ? "pass" : "fail")];
+                if (!Unrecorded(report).empty()) {
+                    unrecorded[b.type].insert(Lower(Unrecorded(report)));
+                }
                 const auto onBoard = sim::Sim().PeekRange(kSnAt, 16);
                 if (pass) {
                     EXPECT_EQ(fault, kNone)
@@ -263,7 +287,7 @@ TEST_F(SnProceduresTest, HundredsOfRunsNeverGiveTwoBoardsOneSn) {
     EXPECT_EQ(*passed[3].rbegin(), "9999");
 
     // The history: each passed SN once, nothing else.
-    auto recorded = Recorded();
+    auto recorded = Recorded(unrecorded);
     for (const auto& [type, sns] : passed) {
         for (const std::string& sn : sns) {
             EXPECT_EQ(recorded[type].count(sn), 1u) << "type " << type << " SN " << sn;

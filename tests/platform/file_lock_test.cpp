@@ -1,7 +1,7 @@
 // The lock stations take around their claims and appends: a program waits
-// while another holds it, gives up after its wait, and gets it once the
-// holder is gone, also when the holder was killed; reading what others
-// appended since an earlier look.
+// while another holds it, gives up after its wait naming the holder, and
+// gets it once the holder is gone, also when the holder was killed; reading
+// what others appended since an earlier look.
 
 #include "platform/file_lock.h"
 #include "platform/file_tail.h"
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -60,6 +61,19 @@ TEST(FileLockTest, OneHolderAtATimeAndADeadHoldersLockEnds) {
         platform::FileLock lock(path, 30); // a short wait: the holder stays
         EXPECT_FALSE(lock.Held());
         EXPECT_EQ(lock.Error(), ETIMEDOUT);
+        // Who held it: the holder's name in the file, and its process.
+        const std::string name = platform::LockHolderName();
+        EXPECT_EQ(lock.HolderName(), name.substr(0, name.rfind(':') + 1) + std::to_string(holder));
+        EXPECT_EQ(lock.HolderPid(), holder);
+    }
+    {
+        // The cap a test puts on every wait: a minute asked, a few ms waited.
+        platform::SetFileLockWaitCap(5);
+        const auto start = std::chrono::steady_clock::now();
+        platform::FileLock lock(path, 60000);
+        EXPECT_EQ(lock.Error(), ETIMEDOUT);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+        platform::ResetServices();
     }
     {
         // A program without the lock would go ahead: so does the test hook.
@@ -87,8 +101,8 @@ TEST(FileLockTest, OneHolderAtATimeAndADeadHoldersLockEnds) {
     // Released when it went: the next one gets it at once.
     platform::FileLock again(path, 0);
     EXPECT_TRUE(again.Held());
-    // The lock file is all it touched: it is there, empty.
-    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    // The lock file is all it touched: it names its last holder.
+    EXPECT_EQ(testsupport::ReadFile(path), platform::LockHolderName() + "\r\n");
 
     platform::FileLock nowhere(dir.File("no/such/dir/x.lock"), 0);
     EXPECT_FALSE(nowhere.Held());

@@ -3,7 +3,10 @@
 // appending to it, and reading a 10,000-entry SN list against it (each
 // entry looked up without walking the history again); and one station's
 // AUTO PROGRAM through the main window with a serial number, on a history
-// that starts empty or with 100,000 records of the year before.
+// that starts empty or with 100,000 records of the year before, and on
+// shared files that start empty or with 60,000 records and 160,000 claims
+// lines that all count (a claim costs what the others appended since the
+// station last looked, not what the files hold).
 
 #include "core/core_state.h"
 #include "core/settings.h"
@@ -140,6 +143,77 @@ BENCHMARK(BM_StationAutoProgram)
     ->Arg(0)
     ->Arg(100000)
     ->ArgName("records")
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
+
+// Files as years of stations leave them, for type 2: per record its claim
+// (ended by the record), runs that ended before the SN reached the board
+// (claim and release), and boards that failed with their SN on them (a
+// claim for good).
+void SharedFilesWrite(const std::string& history, int64_t records, int64_t claimLines) {
+    std::string h;
+    std::string c;
+    char line[128];
+    uint32_t n = 0;
+    int64_t lines = 0;
+    for (int64_t i = 0; i < records; ++i) {
+        ++n;
+        if (lines < claimLines) {
+            std::snprintf(line, sizeof line, "claim \tF2 \t%10.10u \tbench-1:4711\r\n", n);
+            c += line;
+            ++lines;
+        }
+        std::snprintf(line, sizeof line,
+                      "F2 \t%10.10u \t. \t( Thu, Dec 10,2026, 11:14 ) \ta.txt\r\n", n);
+        h += line;
+        // Every 30th board failed with its SN on it.
+        if (i % 30 == 29 && lines < claimLines) {
+            ++n;
+            std::snprintf(line, sizeof line, "claim \tF2 \t%10.10u \tbench-2:815\r\n", n);
+            c += line;
+            ++lines;
+        }
+    }
+    // The rest: runs that gave their number back, on the numbers to come.
+    for (uint32_t k = 0; lines + 2 <= claimLines; ++k) {
+        for (const char* kind : {"claim", "release"}) {
+            std::snprintf(line, sizeof line, "%s \tF2 \t%10.10u \tbench-2:815\r\n", kind,
+                          n + 1 + k % 64);
+            c += line;
+            ++lines;
+        }
+    }
+    testsupport::WriteFile(history, h);
+    testsupport::WriteFile(history + ".claims", c);
+}
+
+void BM_StationSharedFiles(benchmark::State& state) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    testsupport::TempDir dir;
+    const std::string history = dir.File("history.sn");
+    SharedFilesWrite(history, state.range(0), state.range(1));
+    bool passed = true;
+    {
+        sn_station::Station station(dir.File("work"), history, 2, 0);
+        sn_station::FixedLocalTime();
+        const bool ran = station.Run([&](ui::Driver& d) {
+            for (auto _ : state) {
+                sn_station::Station::FreshBoard();
+                passed = sn_station::Station::AutoProgram(d).passed && passed;
+            }
+        });
+        passed = passed && ran;
+    }
+    std::filesystem::current_path(before);
+    if (!passed) {
+        state.SkipWithError("a run did not pass");
+    }
+}
+BENCHMARK(BM_StationSharedFiles)
+    ->Args({0, 0})
+    ->Args({60000, 0})
+    ->Args({60000, 160000})
+    ->ArgNames({"records", "claim_lines"})
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(2.0);
 

@@ -1,7 +1,8 @@
 // The claims file beside an SN history as any bytes, with a small history
 // of the same type: loading both, the next SN and the used-SN lookups.
-// Every live claim is kept by its own key, and the lookup finds those of
-// the current type. Type and byte mode come from the first byte.
+// Every live claim is kept by its own key, the lookup finds those of the
+// current type, and the highest of each group is that of the live ones. Type and byte mode come
+// from the first byte.
 
 #include "sn_fuzz_setup.h"
 
@@ -12,10 +13,14 @@
 #include "gui/sn_history.h"
 #include "gui/sn_history_line.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = "/tmp/fuzz_sn_claims." + std::to_string(::getpid());
@@ -32,12 +37,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     gui::SerialNumberPrepareNext();
+    // The numbers kept for the highest of each group are those of the live
+    // claims, and the highest is the one a walk over them finds.
+    std::multiset<std::pair<std::string, int64_t>> numbers;
+    std::map<std::string, int64_t> highest;
     for (const auto& [key, record] : gui::SerialNumber.SnClaims.live) {
         const auto tokens = gui::SnLineTokens(record, 2);
         if (tokens.size() < 2 || gui::SnClaimKey(tokens[0], tokens[1]) != key) {
             __builtin_trap();
         }
         if (tokens[0][1] - '0' == type && gui::SnHistoryContains(tokens[1]) != 1) {
+            __builtin_trap();
+        }
+        std::string group;
+        int64_t value = 0;
+        if (gui::SnNumberGroup(tokens[0][1] - '0', tokens[1], group, value)) {
+            numbers.insert({group, value});
+            const auto [at, added] = highest.try_emplace(group, value);
+            at->second = std::max(at->second, value);
+        }
+    }
+    if (numbers != gui::SerialNumber.SnClaims.numbers) {
+        __builtin_trap();
+    }
+    for (const auto& [group, value] : highest) {
+        if (gui::SnClaimsHighest(group) != value) {
             __builtin_trap();
         }
     }

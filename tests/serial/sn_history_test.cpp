@@ -4,6 +4,7 @@
 #include "sn_fixture.h"
 
 #include "core/model_text.h"
+#include "gui/sn_claims.h"
 #include "gui/sn_report.h"
 #include "platform/append_file.h"
 #include "platform/scripted_prompts.h"
@@ -60,20 +61,6 @@ TEST_F(SnHistoryTest, StatusLetterDropsTheNewBit) {
     }
 }
 
-TEST_F(SnHistoryTest, AppendAfterATornRecordStartsOnItsOwnLine) {
-    Use(3, 0);
-    WriteHistory("F3 \t00007 \t. \t( Thu, Dec 10,2026, 11:14 ) \tblink.txt\r\nF3 \t000");
-    gui::SerialNumberPrepareNext();
-    EXPECT_EQ(SerialNumber.NextSerialNumber, 8u);
-    ASSERT_EQ(gui::SerialNumberFromText(gui::SerialNumberFormat()), 1);
-    ASSERT_EQ(gui::SnHistoryAppend(), 1);
-    // Marked as torn, never cut back: it stays, a line of its own.
-    const std::string h = ReadHistory();
-    EXPECT_NE(h.find("F3 \t000 \t<torn record>\r\nF3 \t00008 \t."), std::string::npos) << h;
-    gui::SerialNumberPrepareNext();
-    EXPECT_EQ(SerialNumber.NextSerialNumber, 9u);
-}
-
 int32_t FailBefore(const std::string&, std::string_view) {
     return 1;
 }
@@ -84,6 +71,7 @@ int32_t FailMidWrite(const std::string&, std::string_view) {
 TEST_F(SnHistoryTest, FailedAppendLeavesTheFileWholeAndTheSnUsed) {
     for (auto hook : {&FailBefore, &FailMidWrite}) {
         SetUp();
+        std::filesystem::remove(History() + ".claims");
         Use(3, 0);
         const std::string before = "F3 \t00004 \t. \t( Thu, Dec 10,2026, 11:14 ) \tblink.txt\r\n";
         WriteHistory(before);
@@ -92,6 +80,7 @@ TEST_F(SnHistoryTest, FailedAppendLeavesTheFileWholeAndTheSnUsed) {
         platform::SetFileAppendHook(hook);
         gui::SerialNumberPrepareNext();
         ASSERT_EQ(gui::SerialNumberFromText(gui::SerialNumberFormat()), 1);
+        ASSERT_EQ(gui::SnClaim(1), gui::kSnClaimed);
         const std::string record = gui::SnHistoryRecord();
         EXPECT_EQ(gui::SnHistoryAppend(), 0);
         platform::SetFileAppendHook(nullptr);
@@ -107,8 +96,10 @@ TEST_F(SnHistoryTest, FailedAppendLeavesTheFileWholeAndTheSnUsed) {
         EXPECT_EQ(gui::SnHistoryContains("00005"), 1);
         gui::SerialNumberComputeNext();
         EXPECT_EQ(SerialNumber.NextSerialNumber, 6u);
-        // The next record marks the torn one and starts a line of its own.
+        // The next claim marks the torn one (the claim it was for is
+        // open), and the next record starts a line of its own.
         ASSERT_EQ(gui::SerialNumberFromText(gui::SerialNumberFormat()), 1);
+        ASSERT_EQ(gui::SnClaim(1), gui::kSnClaimed);
         ASSERT_EQ(gui::SnHistoryAppend(), 1);
         const std::string after =
             before +
@@ -118,6 +109,57 @@ TEST_F(SnHistoryTest, FailedAppendLeavesTheFileWholeAndTheSnUsed) {
         EXPECT_EQ(ReadHistory(), after);
         gui::SerialNumberPrepareNext();
         EXPECT_EQ(SerialNumber.NextSerialNumber, 7u);
+        platform::SetPromptService(nullptr);
+    }
+}
+
+// Only this station's own torn record, while its claim is open, is marked.
+// Once the claim is released, or the station started again, the bytes are a
+// line like any other: the record they hold counts, and the next record
+// ends the line as it stands.
+TEST_F(SnHistoryTest, OnlyATornRecordThisStationsOpenClaimExplainsIsMarked) {
+    const std::string before = "F3 \t00004 \t. \t( Thu, Dec 10,2026, 11:14 ) \tblink.txt\r\n";
+    enum After { kNothing, kReleased, kRestarted };
+    const struct {
+        const char* name;
+        After after;
+        const char* between; // between the torn bytes and the next record
+        uint32_t next;
+    } cases[] = {{"own, claim open", kNothing, " \t<torn record>\r\n", 6},
+                 {"claim released", kReleased, "\r\n", 6},
+                 {"station started again", kRestarted, "\r\n", 6}};
+    for (const auto& c : cases) {
+        SetUp();
+        std::filesystem::remove(History() + ".claims");
+        Use(3, 0);
+        WriteHistory(before);
+        platform::ScriptedPrompts prompts;
+        platform::SetPromptService(&prompts);
+        gui::SerialNumberPrepareNext();
+        ASSERT_EQ(gui::SerialNumberFromText(gui::SerialNumberFormat()), 1);
+        ASSERT_EQ(gui::SnClaim(1), gui::kSnClaimed);
+        const std::string record = gui::SnHistoryRecord();
+        const std::string torn = record.substr(0, record.size() / 2);
+        platform::SetFileAppendHook(&FailMidWrite);
+        EXPECT_EQ(gui::SnHistoryAppend(), 0);
+        platform::SetFileAppendHook(nullptr);
+        ASSERT_EQ(ReadHistory(), before + torn) << c.name;
+        if (c.after == kReleased) {
+            ASSERT_TRUE(platform::FileAppendDurable(History() + ".claims",
+                                                    "release \tF3 \t00005 \tbench-9:9\r\n"));
+        } else if (c.after == kRestarted) {
+            SerialNumber.Reset();
+        }
+        gui::SerialNumberPrepareNext();
+        EXPECT_EQ(SerialNumber.NextSerialNumber, c.next) << c.name;
+        ASSERT_EQ(gui::SerialNumberFromText(gui::SerialNumberFormat()), 1);
+        ASSERT_EQ(gui::SnClaim(1), gui::kSnClaimed) << SerialNumber.SnClaimWhy;
+        ASSERT_EQ(gui::SnHistoryAppend(), 1);
+        EXPECT_EQ(ReadHistory(), before + torn + c.between + gui::SnHistoryRecord()) << c.name;
+        // 00005 is never given again.
+        gui::SerialNumberPrepareNext();
+        EXPECT_EQ(SerialNumber.NextSerialNumber, 7u) << c.name;
+        EXPECT_EQ(gui::SnHistoryContains("00005"), 1) << c.name;
         platform::SetPromptService(nullptr);
     }
 }
@@ -332,63 +374,83 @@ TEST_F(SnHistoryTest, ListKeepsOneOfEntriesEqualIgnoringCase) {
     EXPECT_EQ(SerialNumber.SnPendingList.alreadyUsed, 2);
 }
 
-// Whether the history can take the SN's record is known before the SN goes
-// anywhere, and asking leaves the file as it was.
-TEST_F(SnHistoryTest, RoomForTheRecordIsCheckedWithoutChangingTheFile) {
+// Whether the history can take the SN's record, and its claims file the
+// claim and its release, is known before the SN goes anywhere, and asking
+// leaves both files as they were. Each case in a child, with a file-size
+// limit (a full disk as the writer meets it) or lost rights that end with
+// it.
+TEST_F(SnHistoryTest, RoomForTheRunsLinesIsCheckedWithoutChangingTheFiles) {
     Use(3, 0);
-    WriteHistory("F3 \t00007 \t.\r\nF3 \t000"); // torn: the record would start on its own line
+    std::string history;
+    for (int i = 1; i <= 7; ++i) {
+        history +=
+            "F3 \t0000" + std::to_string(i) + " \t. \t( Thu, Dec 10,2026, 11:14 ) \ta.txt\r\n";
+    }
+    history += "F3 \t000"; // unfinished: the record starts on a line of its own
+    WriteHistory(history);
+    const std::string claimsPath = gui::SnClaimsPath(History());
+    const std::string otherType = "claim \tF2 \t0000000001 \tbench-9:9\r\n";
+    testsupport::WriteFile(claimsPath, otherType);
     gui::SerialNumberPrepareNext();
     ASSERT_EQ(gui::SerialNumberFromText(gui::SerialNumberFormat()), 1);
-    const std::string before = ReadHistory();
+    EXPECT_EQ(SerialNumber.SerialNumberText, "00008");
     EXPECT_EQ(gui::SnHistoryCanRecord(), 1);
-    EXPECT_EQ(ReadHistory(), before);
+    EXPECT_EQ(ReadHistory(), history);
+    EXPECT_EQ(testsupport::ReadFile(claimsPath), otherType);
 
-    // In a child: a file-size limit one byte short of the record (a full
-    // disk as the writer meets it), then a read-only history.
-    const uintmax_t size = std::filesystem::file_size(History());
-    const std::string record = " \t<torn record>\r\n" + gui::SnHistoryRecord();
+    const std::string record = "\r\n" + gui::SnHistoryRecord();
+    const std::string claimLines =
+        gui::SnClaimsLine("claim", "F3", "00008") + gui::SnClaimsLine("release", "F3", "00008");
+    // A claims file longer than the history, so that its lines decide.
+    std::string longClaims;
+    while (longClaims.size() <= history.size() + record.size()) {
+        longClaims += otherType;
+    }
+    enum Limit { kHistory, kClaims, kReadOnlyHistory, kReadOnlyClaims };
     const struct {
         const char* name;
-        bool readOnly;
-    } cases[] = {{"file-size limit", false}, {"read-only", true}};
+        Limit limit;
+        int extra; // bytes allowed beyond the lines
+        bool fits;
+    } cases[] = {{"history one byte short", kHistory, -1, false},
+                 {"history exactly", kHistory, 0, true},
+                 {"claims one byte short", kClaims, -1, false},
+                 {"claims exactly", kClaims, 0, true},
+                 {"read-only history", kReadOnlyHistory, 0, false},
+                 {"read-only claims file", kReadOnlyClaims, 0, false}};
     for (const auto& c : cases) {
+        const std::string claims = c.limit == kClaims ? longClaims : otherType;
+        testsupport::WriteFile(claimsPath, claims);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::signal(SIGXFSZ, SIG_IGN);
-            if (c.readOnly) {
+            if (c.limit == kReadOnlyHistory || c.limit == kReadOnlyClaims) {
                 std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
-                std::filesystem::permissions(History(), std::filesystem::perms(0444));
+                std::filesystem::permissions(c.limit == kReadOnlyHistory ? History() : claimsPath,
+                                             std::filesystem::perms(0444));
                 if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                     _exit(10);
                 }
             } else {
-                const rlimit limit{size + record.size() - 1, size + record.size() - 1};
+                const rlim_t size = c.limit == kHistory ? history.size() + record.size()
+                                                        : claims.size() + claimLines.size();
+                const rlimit limit{size + c.extra, size + c.extra};
                 if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
                     _exit(11);
                 }
             }
-            _exit(gui::SnHistoryCanRecord() == 0 ? 0 : 1);
+            _exit(gui::SnHistoryCanRecord() == (c.fits ? 1 : 0) ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
-        EXPECT_EQ(ReadHistory(), before) << c.name;
+        EXPECT_EQ(ReadHistory(), history) << c.name;
+        EXPECT_EQ(testsupport::ReadFile(claimsPath), claims) << c.name;
+        std::filesystem::permissions(History(), std::filesystem::perms(0644));
+        std::filesystem::permissions(claimsPath, std::filesystem::perms(0644));
     }
-    std::filesystem::permissions(History(), std::filesystem::perms(0644));
-    // With room for exactly the record it may go.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{size + record.size(), size + record.size()};
-        _exit(::setrlimit(RLIMIT_FSIZE, &limit) == 0 && gui::SnHistoryCanRecord() == 1 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(ReadHistory(), before);
 }
 
 } // namespace

@@ -10,9 +10,17 @@
 #include "gui/sn_claims.h"
 #include "gui/sn_history_line.h"
 #include "platform/append_file.h"
+#include "platform/file_lock.h"
+#include "platform/scripted_prompts.h"
 #include "ui/test_session.h"
 
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -133,18 +141,260 @@ TEST_F(SnSharedTest, AClaimOutlivesItsStationUnlessItsStationReleasedIt) {
 }
 
 // A claims line cut short (its writer stopped half way) counts for nothing
-// until it ends, and the next claim starts a line of its own.
+// until it ends, and the next claim starts a line of its own: after the
+// CR LF the cut line lacks, or the LF after a bare CR.
 TEST_F(SnSharedTest, ATornClaimsLineIsNoClaimAndTheNextStartsItsOwnLine) {
+    const std::string first = "claim \tF3 \t00007 \tbench-1:1\r\n";
+    const struct {
+        std::string claims;
+        const char* lineEnd;
+    } cases[] = {{first + "claim \tF3 \t0", "\r\n"}, {first + "claim \tF3 \t00006 \tb:2\r", "\n"}};
+    for (const auto& c : cases) {
+        Use(3, 0);
+        testsupport::WriteFile(History() + ".claims", c.claims);
+        SerialNumber.Reset();
+        gui::SerialNumberPrepareNext();
+        PackComing();
+        EXPECT_EQ(SerialNumber.SerialNumberText, "00008");
+        ASSERT_EQ(gui::SnClaim(1), gui::kSnClaimed);
+        const std::string claims = Claims();
+        EXPECT_EQ(claims.substr(0, claims.find("claim \tF3 \t00008")), c.claims + c.lineEnd);
+    }
+}
+
+// Every cut of a hand-edited last line, without its line end or ended by a
+// bare CR, plain or with a no-break space put in: the line is refused with
+// its number and the files stay as they are, or its number counts (the
+// coming SN is above it), the coming SN is the one claimed and recorded,
+// and the record follows the line as it stood, ended.
+TEST_F(SnSharedTest, EveryCutOfAnEditedLastLineIsReadAsItStands) {
+    const std::string first = Record("F3", "00001");
+    const std::string edited = "F3 \t00050 \t. \t( Sat, Dec 12,2026, 20:42 ) \ta.txt";
+    int refused = 0, recorded = 0;
+    for (size_t cut = 1; cut <= edited.size(); ++cut) {
+        for (size_t nbsp : {std::string::npos, size_t{0}, size_t{2}, size_t{5}}) {
+            for (const char* ending : {"", "\r"}) {
+                std::string last = edited.substr(0, cut);
+                if (nbsp != std::string::npos) {
+                    last.insert(std::min(nbsp, last.size()), "\xC2\xA0");
+                }
+                const std::string history = first + last + ending;
+                SCOPED_TRACE(::testing::PrintToString(history));
+                std::filesystem::remove(History() + ".claims");
+                WriteHistory(history);
+                Use(3, 0);
+                SerialNumber.Reset();
+                gui::SerialNumberPrepareNext();
+                const std::string coming = gui::SnComingText();
+                if (coming == "----") {
+                    ++refused;
+                    EXPECT_NE(gui::SnHistoryProblemLines().find(", line 2:\r\n"),
+                              std::string::npos);
+                    PackComing();
+                    EXPECT_EQ(gui::SnClaim(1), gui::kSnClaimFailed);
+                    EXPECT_EQ(ReadHistory(), history);
+                    EXPECT_FALSE(std::filesystem::exists(History() + ".claims"));
+                    continue;
+                }
+                ++recorded;
+                // The number the line holds, read as an editor shows it.
+                long held = 1;
+                if (last.rfind("F3 \t", 0) == 0 && last.size() > 4 &&
+                    std::isdigit(static_cast<unsigned char>(last[4]))) {
+                    held = std::max(held, std::stol(last.substr(4)));
+                }
+                EXPECT_EQ(std::stol(coming), held + 1);
+                PackComing();
+                ASSERT_EQ(gui::SnClaim(1), gui::kSnClaimed) << SerialNumber.SnClaimWhy;
+                EXPECT_EQ(SerialNumber.SerialNumberText, coming);
+                ASSERT_EQ(gui::SnHistoryAppend(), 1);
+                EXPECT_EQ(ReadHistory(),
+                          history + (*ending == '\r' ? "\n" : "\r\n") + gui::SnHistoryRecord());
+            }
+        }
+    }
+    EXPECT_GT(refused, 100);
+    EXPECT_GT(recorded, 50);
+}
+
+// A station that waited its time for the lock in vain names the station
+// that holds it, so that the operator knows which bench to look at: as the
+// lock file names it, or, when that name is a holder's before (the holder
+// had not written its own yet), by its process, with its host as its last
+// claims line names it.
+TEST_F(SnSharedTest, AClaimThatWaitedInVainForTheLockNamesItsHolder) {
     Use(3, 0);
-    testsupport::WriteFile(History() + ".claims",
-                           "claim \tF3 \t00007 \tbench-1:1\r\nclaim \tF3 \t0");
     gui::SerialNumberPrepareNext();
     PackComing();
-    EXPECT_EQ(SerialNumber.SerialNumberText, "00008");
-    ASSERT_EQ(gui::SnClaim(1), gui::kSnClaimed);
-    const std::string claims = Claims();
-    EXPECT_EQ(claims.substr(0, claims.find("claim \tF3 \t00008")),
-              "claim \tF3 \t00007 \tbench-1:1\r\nclaim \tF3 \t0\r\n");
+    const std::string lock = gui::SnLockPath(History());
+    const std::string self = platform::LockHolderName();
+    const std::string host = self.substr(0, self.rfind(':'));
+    const struct {
+        const char* name;
+        bool nameBefore;        // the lock file names an earlier holder
+        const char* claimsHost; // the holder's host in the claims file, "" no line
+        const char* named;      // "H" this host, "B" the claims file's, "" none
+    } cases[] = {{"named by the lock", false, "", "H"},
+                 {"an earlier holder's name, the claims file names it", true, "bench-7", "B"},
+                 {"an earlier holder's name, no claims line", true, "", ""}};
+    for (const auto& c : cases) {
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t holder = ::fork();
+        ASSERT_GE(holder, 0);
+        if (holder == 0) {
+            platform::FileLock held(lock, 1000);
+            const char ok = held.Held() ? 'y' : 'n';
+            if (::write(fds[1], &ok, 1) != 1) {
+                _exit(2);
+            }
+            for (;;) {
+                ::pause();
+            }
+        }
+        char ok = 0;
+        ASSERT_EQ(::read(fds[0], &ok, 1), 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ASSERT_EQ(ok, 'y');
+        const std::string pid = std::to_string(holder);
+        std::filesystem::remove(History() + ".claims");
+        if (*c.claimsHost != '\0') {
+            testsupport::WriteFile(History() + ".claims", "claim \tF3 \t00007 \t" +
+                                                              std::string(c.claimsHost) + ":" +
+                                                              pid + "\r\n");
+        }
+        if (c.nameBefore) {
+            testsupport::WriteFile(lock, "bench-1:1\r\n");
+        }
+        platform::SetFileLockWaitCap(20);
+        EXPECT_EQ(gui::SnClaim(1), gui::kSnClaimFailed) << c.name;
+        platform::SetFileLockWaitCap(0);
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        const std::string named = *c.named == 'H'   ? " (host " + host + ", process " + pid + ")"
+                                  : *c.named == 'B' ? " (host bench-7, process " + pid + ")"
+                                                    : " (process " + pid + ")";
+        EXPECT_EQ(SerialNumber.SnClaimWhy, " SN history lock " + lock +
+                                               ":\r\n another station held it for 10 s" + named +
+                                               ".\r\n")
+            << c.name;
+    }
+}
+
+// Two stations on a file system that is nearly full, for every room left:
+// a run either has room for all the lines it still writes (its record, its
+// claim and its release, each after the line end the file may lack) before
+// its SN goes to the board, or stops before; once claimed, its record or
+// its release never fails for want of room, whatever the other station
+// appended meanwhile. A small file system of the test's own (tmpfs, in a
+// mount namespace of a child), the history near the end of a page.
+TEST_F(SnSharedTest, OnANearlyFullDiskARunHasRoomForAllItsLinesOrStopsBefore) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child != 0) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) {
+            GTEST_SKIP() << "no small file system of the test's own can be mounted here";
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        return;
+    }
+    const std::string mnt = dir.File("small");
+    std::filesystem::create_directory(mnt);
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=256k") != 0) {
+        _exit(77);
+    }
+    platform::ScriptedPrompts prompts;
+    platform::SetPromptService(&prompts);
+    const std::string history = mnt + "/history.sn";
+    const std::string claimsPath = history + ".claims";
+    const std::string filler = mnt + "/filler";
+    core::Settings.SNFilePathAndName = history;
+    Use(3, 0);
+    // Records up to gap bytes before the end of a page, the last one's
+    // code file name as long as it takes.
+    const auto historyEndingAt = [](size_t end) {
+        std::string h;
+        for (int n = 1; h.size() + 120 < end; ++n) {
+            h += Record("F3", "0000" + std::to_string(n % 10));
+        }
+        const std::string last = Record("F3", "00001");
+        const std::string head = last.substr(0, last.size() - std::string("blink.txt\r\n").size());
+        return h + head + std::string(end - h.size() - head.size() - 6, 'a') + ".txt\r\n";
+    };
+    int failures = 0, claimed = 0, stopped = 0;
+    try {
+        for (int freePages = 0; freePages <= 40; ++freePages) {
+            for (size_t gap : {30u, 80u, 130u, 2000u}) {
+                for (bool release : {false, true}) {
+                    std::filesystem::remove(history);
+                    std::filesystem::remove(claimsPath);
+                    std::filesystem::remove(filler);
+                    testsupport::WriteFile(history, historyEndingAt(4096 - gap));
+                    testsupport::WriteFile(claimsPath, "claim \tF2 \t0000000001 \tb:1\r\n");
+                    // Fill the disk, then free the pages of the case.
+                    std::FILE* f = std::fopen(filler.c_str(), "wb");
+                    const std::string block(4096, 'x');
+                    while (f != nullptr && std::fwrite(block.data(), 1, 4096, f) == 4096 &&
+                           std::fflush(f) == 0) {
+                    }
+                    if (f != nullptr) {
+                        std::fclose(f);
+                    }
+                    const uintmax_t full = std::filesystem::file_size(filler);
+                    std::filesystem::resize_file(
+                        filler, full - std::min<uintmax_t>(full, freePages * 4096u));
+                    SerialNumber.Reset();
+                    gui::SerialNumberPrepareNext();
+                    PackComing();
+                    if (gui::SnClaim(1) != gui::kSnClaimed) {
+                        ++stopped;
+                        continue;
+                    }
+                    ++claimed;
+                    const std::string mine = SerialNumber.SerialNumberText;
+                    // The other station's board, from claim to record.
+                    const pid_t other = ::fork();
+                    if (other == 0) {
+                        SerialNumber.Reset();
+                        gui::SerialNumberPrepareNext();
+                        PackComing();
+                        _exit(gui::SnClaim(1) != gui::kSnClaimed || gui::SnHistoryAppend() == 1
+                                  ? 0
+                                  : 1);
+                    }
+                    int status = 0;
+                    ::waitpid(other, &status, 0);
+                    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+                    if (release) {
+                        gui::SnClaimRelease();
+                        ok = ok &&
+                             testsupport::ReadFile(claimsPath).find("release \tF3 \t" + mine) !=
+                                 std::string::npos;
+                    } else {
+                        ok = ok && gui::SnHistoryAppend() == 1;
+                    }
+                    if (!ok) {
+                        ++failures;
+                        std::fprintf(stderr,
+                                     "%d pages free, %zu bytes to the page end, %s: a "
+                                     "line of a claimed run found no room\n",
+                                     freePages, gap, release ? "release" : "record");
+                    }
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        _exit(3);
+    }
+    std::fprintf(stderr, "%d runs claimed, %d stopped before\n", claimed, stopped);
+    _exit(failures == 0 && claimed > 0 && stopped > 0 ? 0 : 1);
 }
 
 // Lines no writer of the history puts there: the numbers they may hide are

@@ -220,6 +220,79 @@ TEST_F(SnStationTest, AHistoryLineThatIsNoRecordStopsTheSnStepWithItsNumber) {
     }
 }
 
+// The history's last line as an editor left it, without its CR LF or
+// ended by a bare CR: a record counts (the field shows, and the board gets,
+// the number after it), and the next record ends that line as it stands and
+// starts its own; a line that is no record stops the run with its number,
+// and nothing of it is changed.
+TEST_F(SnStationTest, TheLastLineCountsAsItStandsAndIsNeverRewritten) {
+    const std::string first = Record("F3", "00001");
+    const std::string edited = "F3 \t00002 \t. \t( Sat, Dec 12,2026, 20:42 ) \ta.txt";
+    const struct {
+        const char* name;
+        std::string history;
+        const char* coming;  // "" when refused
+        const char* lineEnd; // what ends the last line before the next record
+        const char* refusal; // the report's lines when refused
+    } cases[] = {
+        {"a record without its line end", first + edited, "00003", "\r\n", ""},
+        {"one record alone without its line end",
+         "F3 \t00050 \t. \t( Sat, Dec 12,2026, 20:42 ) \ta.txt", "00051", "\r\n", ""},
+        {"a record cut short", first + "F3 \t0000", "00002", "\r\n", ""},
+        {"a bare CR", first + "F3 \t00050 \t. \t( Sat, Dec 12,2026, 20:42 ) \ta.txt\r", "00051",
+         "\n", ""},
+        {"an end-of-file mark", first + "\x1A", "00002", "\r\n", ""},
+        {"a no-break space first", first + "\xC2\xA0" + edited, "", "",
+         ", line 2:\r\n the line starts with the byte 0xC2, not with a record.\r\n"},
+        {"a no-break space inside",
+         first + "F3\xA0\t00002 \t. \t( Sat, Dec 12,2026, 20:42 ) \ta.txt", "", "",
+         ", line 2:\r\n the line is not an SN record.\r\n"},
+        {"a no-break space first, ended by a bare CR", first + "\xC2\xA0" + edited + "\r", "", "",
+         ", line 2:\r\n the line starts with the byte 0xC2, not with a record.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(History());
+        std::filesystem::remove(History() + ".claims");
+        std::string second;
+        Run(3, 0, 1, c.history, [&](ui::Driver& d, Station&) {
+            if (*c.coming == '\0') {
+                EXPECT_EQ(d.Target().GetItemText(1051), "----");
+                Station::FreshBoard();
+                const Board board = Station::AutoProgram(d);
+                EXPECT_FALSE(board.passed);
+                EXPECT_NE(board.report.find("Reading SN history file .........\t failed\r\n SN "
+                                            "history file " +
+                                            History() + c.refusal),
+                          std::string::npos)
+                    << board.report;
+                EXPECT_TRUE(Blank());
+                return;
+            }
+            EXPECT_EQ(d.Target().GetItemText(1051), c.coming);
+            Station::FreshBoard();
+            const Board board = Station::AutoProgram(d);
+            EXPECT_TRUE(board.passed) << board.report;
+            EXPECT_EQ(board.sn, c.coming);
+            EXPECT_NE(board.report.find("Writing SN - ... " + std::string(c.coming) + " ..."),
+                      std::string::npos)
+                << board.report;
+            // The next board: the field and the board agree again.
+            second = d.Target().GetItemText(1051);
+            Station::FreshBoard();
+            const Board next = Station::AutoProgram(d);
+            EXPECT_TRUE(next.passed) << next.report;
+            EXPECT_EQ(next.sn, second);
+        });
+        if (*c.coming == '\0') {
+            EXPECT_EQ(ReadHistory(), c.history);
+            continue;
+        }
+        EXPECT_EQ(ReadHistory(),
+                  c.history + c.lineEnd + Record("F3", c.coming) + Record("F3", second));
+    }
+}
+
 // Another station took the number the field shows: the run writes the next
 // free one, the field moves on, and each number is in the history once.
 TEST_F(SnStationTest, WhenAnotherStationTookTheShownNumberTheFieldMovesOn) {

@@ -14,6 +14,7 @@
 #include "core/target_connect.h"
 #include "core/target_identify.h"
 #include "debugif/debugif_reset.h"
+#include "gui/sn_claims.h"
 #include "gui/sn_history_line.h"
 #include "gui/sn_hooks.h"
 #include "gui/sn_readback.h"
@@ -23,6 +24,7 @@
 #include "tests/support/sim_target.h"
 #include "ui/manual_clock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <random>
@@ -89,7 +91,8 @@ struct Reliability {
     bool cancelEditor = false;
 };
 Reliability* g_run = nullptr;
-std::string g_written; // the SN the last step wrote
+std::string g_written;    // the SN the last step wrote
+std::string g_unrecorded; // the SN of the last step whose record write stopped half way
 
 // The operator in the SN editor: cancels on a re-scanned label, else takes
 // the coming SN, or types a fresh one for a custom SN.
@@ -141,6 +144,11 @@ int32_t SnStep(const std::string& field0, Fault fault) {
     if (fault == kAbandon) {
         return -1;
     }
+    // Claimed before it goes to the board: a typed number as it is, the
+    // coming one or the next free one.
+    if (h.Claim(SerialNumber.ManualSnFlag == 1 ? 0 : 1) != gui::kSnClaimed) {
+        return 0;
+    }
     g_written = SerialNumber.SerialNumberText;
     const auto& d = core::SerialData;
     if (fault == kWriteFails) {
@@ -166,6 +174,7 @@ int32_t SnStep(const std::string& field0, Fault fault) {
     const int32_t appended = h.HistoryAppend();
     platform::SetFileAppendHook(nullptr);
     if (appended != 1) {
+        g_unrecorded = g_written;
         return 0; // the run fails: it was never recorded
     }
     SerialNumber.ManualSnFlag = 0;
@@ -202,6 +211,8 @@ TEST_F(SnTargetTest, TenThousandRunsNeverGiveTwoDevicesOneSn) {
         int type, mode, size, start;
     } blocks[] = {{0, 0, 8, 1}, {3, 1, 8, 9000}, {6, 4, 8, 1}, {7, 2, 6, 1}};
     std::map<int, std::set<std::string>> passed; // type -> SNs on passed devices
+    std::map<int, std::set<std::string>> torn;   // type -> SNs whose record write stopped
+    std::map<int, std::string> highest;          // type -> the highest SN written
     std::map<int, int> results;
     int checkedBlank = 0;
     for (const auto& b : blocks) {
@@ -241,8 +252,16 @@ TEST_F(SnTargetTest, TenThousandRunsNeverGiveTwoDevicesOneSn) {
                 field = typed; // the operator types a new one
                 SerialNumber.ManualSnFlag = 1;
             }
+            g_written.clear();
+            g_unrecorded.clear();
             const int32_t r = SnStep(field, fault);
             ++results[r];
+            if (!g_unrecorded.empty()) {
+                torn[b.type].insert(Lower(g_unrecorded));
+            }
+            if (b.type == 3 && !g_written.empty()) {
+                highest[b.type] = std::max(highest[b.type], g_written);
+            }
             const auto onDevice = sim::Sim().PeekRange(0x45BF0, 16);
             if (r == 1) {
                 std::string decoded;
@@ -271,19 +290,31 @@ TEST_F(SnTargetTest, TenThousandRunsNeverGiveTwoDevicesOneSn) {
     EXPECT_GT(results[15], 50);
     EXPECT_GT(results[-1], 50);
     EXPECT_GT(checkedBlank, 1000); // BCD type 3 stopped after 9999
-    EXPECT_EQ(*passed[3].rbegin(), "9999");
+    EXPECT_EQ(highest[3], "9999");
 
-    // The history: each passed SN once, nothing twice.
+    // The history: each passed SN once, nothing twice. Besides, only the
+    // bytes of record writes that stopped half way: marked as torn by the
+    // station that wrote them, or, when that station started again before
+    // its next append, ended as they stand.
     std::istringstream file(ReadHistory());
     std::map<int, std::multiset<std::string>> recorded;
     std::string line;
     while (std::getline(file, line)) {
-        if (gui::SnLineIsTorn(line.substr(0, line.find('\r')))) {
+        line = line.substr(0, line.find('\r'));
+        if (gui::SnLineIsTorn(line)) {
             continue; // marked as torn: no device's record
         }
         const auto tokens = gui::SnLineTokens(line);
         ASSERT_GE(tokens.size(), 2u) << line;
-        recorded[tokens[0][1] - '0'].insert(Lower(std::string(tokens[1])));
+        const int type = tokens[0][1] - '0';
+        const std::string sn = Lower(std::string(tokens[1]));
+        if (line.size() >= 9 && line.substr(line.size() - 9) == "blink.txt") {
+            recorded[type].insert(sn);
+            continue;
+        }
+        EXPECT_TRUE(std::any_of(torn[type].begin(), torn[type].end(), [&](const std::string& t) {
+            return t.rfind(sn, 0) == 0;
+        })) << line;
     }
     for (const auto& [type, sns] : passed) {
         for (const std::string& sn : sns) {
