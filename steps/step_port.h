@@ -10,7 +10,9 @@
 
 namespace steps {
 
-enum class MessageStyle { Error, Warning, OkCancel, YesNo };
+// Error: OK with the error icon; Warning: OK with the exclamation icon;
+// Plain: OK alone; OkCancel and YesNo: the questions.
+enum class MessageStyle { Error, Warning, Plain, OkCancel, YesNo };
 enum class MessageAnswer { None, Ok, Cancel, Yes, No };
 
 class StepPort {
