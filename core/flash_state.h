@@ -10,9 +10,6 @@
 
 namespace core {
 
-inline constexpr int32_t kDcoStart = 0x10F8; // DCO calibration bytes of series-2 parts
-inline constexpr int32_t kDcoSize = 8;
-
 struct FlashOpsState {
     // 1 while locked flash access (configure mode 5, value 1) is in force.
     int32_t lockedAccess = 0;
@@ -27,6 +24,12 @@ struct FlashOpsState {
     uint8_t retainCopy[kRetainMaxSize] = {};
     int32_t retainCopyStart = 0;
     int32_t retainCopyLength = 0; // 0: nothing read
+
+    // The first byte the last write's check found other than written:
+    // its address (-1 none), what the part holds and what was written.
+    int32_t mismatchAt = -1;
+    uint8_t mismatchHeld = 0xFF;
+    uint8_t mismatchWanted = 0xFF;
 
     // Scratch space of one transfer, sized by each request.
     std::vector<uint8_t> transfer;

@@ -46,8 +46,7 @@ struct ActionsState {
 extern ActionsState Actions;
 
 // ProgramImagePrepare as the procedures call it: with the options of an
-// accepted overlap forced to 0, and the code in an accepted retain overlap
-// taken out of the write and verify masks. Returns the preparation's result.
+// accepted overlap forced to 0. Returns the preparation's result.
 int32_t ImagePrepare(int32_t place, int32_t options);
 
 } // namespace gui

@@ -73,20 +73,7 @@ bool ModelOn() {
 } // namespace
 
 int32_t ImagePrepare(int32_t place, int32_t options) {
-    const int32_t r =
-        core::ProgramImagePrepare(place, Actions.answers.serialOverCode ? 0 : options);
-    int32_t start = 0;
-    int32_t length = 0;
-    if (Actions.answers.retainOverlapAccepted && Settings.RetainDefinedData == 1 &&
-        core::RetainRange(start, length) == 1) {
-        // The operator chose to keep the retained bytes over the code there.
-        for (int32_t a = start & ~1; a < start + length; a += 2) {
-            core::Images.WriteMask[core::WordIndex(a)] = 0;
-            core::Images.VerifyMask[core::WordIndex(a)] = 0;
-        }
-        core::SegmentFlagsUpdate();
-    }
-    return r;
+    return core::ProgramImagePrepare(place, Actions.answers.serialOverCode ? 0 : options);
 }
 
 void LampSet(int32_t row, int32_t bitmap) {

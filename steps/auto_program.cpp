@@ -1,4 +1,5 @@
-#include "core/program_image.h"
+#include "core/byte_account.h"
+#include "core/device_select.h"
 #include "steps/procedures.h"
 
 namespace steps {
@@ -20,7 +21,8 @@ StepResult CodeChecks(ProcedurePort& port, const StepOptions& options) {
 // From the open to the DCO step: the run's code and serial number, erase,
 // blank check, write, verify, DCO; each step only after the one before
 // passed.
-StepResult OpenAndProgram(ProcedurePort& port, const StepOptions& options) {
+StepResult OpenAndProgram(ProcedurePort& port, const StepOptions& options,
+                          core::ByteAccount& account) {
     for (const Lamp lamp : {Lamp::Connect, Lamp::Erase, Lamp::BlankCheck, Lamp::Write, Lamp::Verify,
                             Lamp::Checksum}) {
         port.LampSet(lamp, LampLook::Pending);
@@ -35,8 +37,7 @@ StepResult OpenAndProgram(ProcedurePort& port, const StepOptions& options) {
     }
     const EraseScope scope = AutoProgramEraseScope();
     const RunCode code = port.AutoProgramCode();
-    r = port.GoesOn(code == RunCode::Changed && options.checksBeforeOpen ? CodeChecks(port, options)
-                                                                         : StepResult::Passed);
+    r = port.GoesOn(code == RunCode::Changed ? CodeChecks(port, options) : StepResult::Passed);
     if (r != StepResult::Passed) {
         return r;
     }
@@ -51,10 +52,10 @@ StepResult OpenAndProgram(ProcedurePort& port, const StepOptions& options) {
         r = port.GoesOn(BlankCheckStep(port, options));
     }
     if (r == StepResult::Passed) {
-        r = port.GoesOn(WriteStep(port, options));
+        r = port.GoesOn(WriteStep(port, options, account));
     }
     if (r == StepResult::Passed) {
-        r = port.GoesOn(VerifyStep(port, options, false) == StepResult::Passed
+        r = port.GoesOn(VerifyStep(port, options, false, account) == StepResult::Passed
                             ? StepResult::Passed
                             : StepResult::Failed);
     }
@@ -69,19 +70,17 @@ StepResult OpenAndProgram(ProcedurePort& port, const StepOptions& options) {
 StepResult AutoProgram(ProcedurePort& port, const StepOptions& options) {
     port.Answers().Reset();
     port.AutoProgramStarts();
-    StepResult r = StepResult::Passed;
-    if (options.checksBeforeOpen) {
-        r = CodeChecks(port, options);
-    } else if (port.PrepareImage(core::kComposeCheckOverlap) == 0) {
-        port.PrepareImage(0);
-    }
+    // The checks look at the device selected for the run.
+    core::DeviceSelectByIndex();
+    StepResult r = CodeChecks(port, options);
     if (r != StepResult::Passed) {
         // Stopped before the target was touched.
         port.AutoProgramEnds();
         port.Finish(r, FinalAction::StartApplication);
         return r;
     }
-    r = OpenAndProgram(port, options);
+    core::ByteAccount account;
+    r = OpenAndProgram(port, options, account);
     if (r == StepResult::Passed) {
         port.LabelRead();
         port.LampSet(Lamp::AutoProgram, LampLook::Passed);

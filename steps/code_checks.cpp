@@ -11,6 +11,11 @@ namespace steps {
 
 namespace {
 
+// Somebody can answer the question (else the run fails after the lines).
+bool Asks(const ProcedurePort& port) {
+    return port.Prompts() && port.ShowsBoxes();
+}
+
 bool Yes(ProcedurePort& port, const std::string& question) {
     return port.Message("Error", question, MessageStyle::YesNo) == MessageAnswer::Yes;
 }
@@ -48,6 +53,9 @@ StepResult RetainOverlapCheck(ProcedurePort& port, const StepOptions& /*options*
     if (retain == 0) {
         port.Report("Code Data is defined in the \r\n");
         port.Report("Retain Data space location.\r\n");
+        if (!Asks(port)) {
+            return StepResult::Failed;
+        }
         if (!Yes(port, kRetainOverlapQuestion)) {
             return StepResult::Stopped;
         }
@@ -58,6 +66,9 @@ StepResult RetainOverlapCheck(ProcedurePort& port, const StepOptions& /*options*
         port.Report("Serial Number or Model Text is defined in\r\n");
         port.Report("the Retain Data space location.\r\n");
         port.Report("--- Procedure terminated!!!\r\n");
+        if (!Asks(port)) {
+            return StepResult::Failed;
+        }
         port.Message("Error", kRetainSerialBox, MessageStyle::Plain);
         return StepResult::Stopped;
     }
@@ -72,6 +83,9 @@ StepResult InfoACheck(ProcedurePort& port, const StepOptions& /*options*/) {
     port.Report("Code or SN is defined in the Info-A\r\n");
     port.Report("segment, but Info-A segment is protected\r\n");
     port.Report("for erase and write.\r\n");
+    if (!Asks(port)) {
+        return StepResult::Failed;
+    }
     const core::MemoryMapInstance& map = core::MemoryMap.active;
     std::string text = "Code or SN is defined in the Info-A segment,\r\n"
                        "but Info-A segment is protected for erase and write.\r\n\r\n";

@@ -84,6 +84,16 @@ StepResult SerialOverlapGate(ProcedurePort& port) {
     return StepResult::Passed;
 }
 
+// A check in the write that did not pass ends it, and the write's line
+// says so.
+StepResult WriteEnds(ProcedurePort& port, StepResult check) {
+    if (check != StepResult::Passed) {
+        port.Report(kWriteStoppedLine);
+        ReportDoneFailed(port, StepResult::Failed);
+    }
+    return check;
+}
+
 } // namespace
 
 StepResult EraseStep(ProcedurePort& port, const StepOptions& options, EraseScope scope) {
@@ -158,7 +168,7 @@ StepResult BlankCheckStep(ProcedurePort& port, const StepOptions& options) {
     return result;
 }
 
-StepResult WriteStep(ProcedurePort& port, const StepOptions& options) {
+StepResult WriteStep(ProcedurePort& port, const StepOptions& options, core::ByteAccount& account) {
     if (!port.WriteCode()) {
         return StepResult::Failed;
     }
@@ -172,32 +182,53 @@ StepResult WriteStep(ProcedurePort& port, const StepOptions& options) {
     if (gate == StepResult::Passed) {
         gate = SerialOverlapGate(port);
     }
+    const RunAnswers& answers = port.Answers();
+    if (gate == StepResult::Passed && !answers.retainOverlapAccepted &&
+        core::RetainedDataCheck() == 0) {
+        gate = WriteEnds(port, RetainOverlapCheck(port, options));
+    }
+    if (gate == StepResult::Passed && !answers.infoAAccepted) {
+        gate = WriteEnds(port, InfoACheck(port, options));
+    }
     if (gate != StepResult::Passed) {
         return gate;
     }
 
+    // What is written and checked, and what is left out, as the image
+    // stands now.
+    account = core::ByteAccountBuild();
     port.Progress(0);
     port.Caption("Flash programming");
-    const WriteOutcome written = WriteSegments(port, options);
+    const WriteOutcome written = WriteSegments(port, options, &account);
     if (written.attempted) {
         port.FlashWritten();
     }
-    port.LampSet(Lamp::Write, PassedOrFailed(written.result));
-    if (written.result == StepResult::Passed && !options.writeFullBeforeVerdict) {
+    // Passed only once the part was found to hold every byte to be written.
+    StepResult result = written.result;
+    if (result == StepResult::Passed && ReportUnchecked(port, account)) {
+        result = StepResult::Failed;
+    }
+    port.LampSet(Lamp::Write, PassedOrFailed(result));
+    if (result == StepResult::Passed && !options.writeFullBeforeVerdict) {
         port.Progress(100);
     }
-    port.SerialNumberWritten(written.result);
+    ReportLeftOut(port, account);
+    port.SerialNumberWritten(result);
     port.LampsPaint();
-    return written.result;
+    return result;
 }
 
-StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full) {
+StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full,
+                      core::ByteAccount& account) {
     if (options.barSpansEachStep) {
         port.Progress(0);
     }
     const StepResult ready = port.Connect();
     if (ready != StepResult::Passed) {
         return NotConnected(ready);
+    }
+    if (!account.built) {
+        account = core::ByteAccountBuild();
     }
     const int32_t mode = core::Settings.VerifyModeIndex;
     core::ProgramImageChecksum();
@@ -208,13 +239,18 @@ StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full
     StepResult result = StepResult::Passed;
     if (options.verifyChecksumAlways || (!full && mode == 2)) {
         port.Caption("Verifying check sum");
-        result = VerifyChecksum(port, options);
+        result = VerifyChecksum(port, options, &account);
         port.MemorySum(core::FlashOps.checksumTotal);
         port.LampSet(Lamp::Checksum, PassedOrFailed(result));
     }
     if (result == StepResult::Passed && (full || mode == 1)) {
         port.Caption("Verifying Flash Memory");
-        result = VerifySegments(port, options).result;
+        result = VerifySegments(port, options, &account).result;
+    }
+    // Passed only once the part was found to hold every byte to be written
+    // (the run's write may have found them, the verify mode none).
+    if (result == StepResult::Passed && ReportUnchecked(port, account)) {
+        result = StepResult::Failed;
     }
     port.LampSet(Lamp::Verify, PassedOrFailed(result));
     if (result == StepResult::Passed && !options.barSpansEachStep) {
@@ -225,6 +261,7 @@ StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full
         port.LampSet(Lamp::Checksum, core::FlashOps.checksumTotal == imageSum ? LampLook::Passed
                                                                               : LampLook::Failed);
     }
+    ReportLeftOut(port, account);
     if (!full && result == StepResult::Passed) {
         result = port.SerialNumberVerify();
         if (result != StepResult::Passed) {

@@ -33,7 +33,9 @@ StepResult BlowFuseAction(ProcedurePort& port, const StepOptions& options);
 StepResult SerialNumberAction(ProcedurePort& port, const StepOptions& options);
 
 // --- The checks of the code before it is written. Each reports its lines
-// and asks its question; Passed to go on, Stopped on the operator's No.
+// and asks its question; Passed to go on, Stopped on the operator's No,
+// Failed where nobody can be asked (a host's run never goes on past code
+// it did not agree to leave out).
 
 // The serial number or model text on defined code (the image prepared with
 // the overlap check): Yes places them over the code for the rest of the run.
@@ -48,12 +50,17 @@ StepResult InfoACheck(ProcedurePort& port, const StepOptions& options);
 // The kept areas read, the erase, the kept areas written back.
 StepResult EraseStep(ProcedurePort& port, const StepOptions& options, EraseScope scope);
 StepResult BlankCheckStep(ProcedurePort& port, const StepOptions& options);
-// The code-size and serial-overlap checks, then every marked segment
-// written.
-StepResult WriteStep(ProcedurePort& port, const StepOptions& options);
+// The checks of the code (its size, the serial data on it, code where the
+// erase keeps data or in a locked Info-A, each unless the run's operator
+// answered it), the run's account built from the image as it is then,
+// every marked segment written, and the account's left-out lines.
+StepResult WriteStep(ProcedurePort& port, const StepOptions& options, core::ByteAccount& account);
 // full: every segment read back whatever the verify mode, no serial-number
-// check (VERIFY FLASH); else by the verify mode (AUTO PROGRAM).
-StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full);
+// check (VERIFY FLASH); else by the verify mode (AUTO PROGRAM). What it
+// finds equal goes into the account (built here when the run has none
+// yet), whose left-out lines follow.
+StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full,
+                      core::ByteAccount& account);
 StepResult ReadStep(ProcedurePort& port, const StepOptions& options, bool all);
 // The DCO calibration where the deliverable has one enabled, else the DCO
 // constants checked where the setting asks for it on a series-2 part.

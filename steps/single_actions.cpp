@@ -38,13 +38,15 @@ StepResult BlankCheckAction(ProcedurePort& port, const StepOptions& options) {
 StepResult WriteAction(ProcedurePort& port, const StepOptions& options) {
     ActionStarts(port);
     port.PrepareImage(0);
-    return OpenStepFinish(port, [&] { return WriteStep(port, options); });
+    core::ByteAccount account;
+    return OpenStepFinish(port, [&] { return WriteStep(port, options, account); });
 }
 
 StepResult VerifyAction(ProcedurePort& port, const StepOptions& options) {
     ActionStarts(port);
     port.PrepareImage(0);
-    return OpenStepFinish(port, [&] { return VerifyStep(port, options, true); });
+    core::ByteAccount account;
+    return OpenStepFinish(port, [&] { return VerifyStep(port, options, true, account); });
 }
 
 StepResult ReadAction(ProcedurePort& port, const StepOptions& options, bool all) {

@@ -34,7 +34,6 @@ struct StepOptions {
     bool codeSizeWarnsFirst = false;        // the warning (and a failed lamp) before the question
     bool verifyChecksumAlways = false;      // every verify compares the checksum first
     bool barSpansEachStep = false;          // each step's bar from 0 at its start to 100 at its end
-    bool checksBeforeOpen = false;          // AUTO PROGRAM checks the code before it opens
 };
 
 enum class Deliverable { Quillbay, Quillcore };
@@ -132,7 +131,6 @@ constexpr StepOptions OptionsFor(Deliverable d) {
     // Quillcore's progress dialog shows each step's bar from empty to full;
     // Quillbay's main window shows it full where the step passed.
     o.barSpansEachStep = quillcore;
-    o.checksBeforeOpen = !quillcore;
     return o;
 }
 

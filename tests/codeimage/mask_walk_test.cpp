@@ -123,7 +123,8 @@ const WordCase kWordCases[] = {
      0,
      "mode 4: the main range switched off"},
     {"2619", 0xF26F, {.mode = 1}, 0x10C0, true, 0, 0, 0, "the locked Info-A stays"},
-    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10FE, true, 1, 1, 1, "Info-A unlocked"},
+    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10F6, true, 1, 1, 1, "Info-A unlocked"},
+    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10FE, true, 1, 0, 0, "the DCO bytes kept"},
     {"2619", 0xF26F, {.mode = 1}, 0x10BE, true, 1, 1, 1, "B below the locked A"},
     {"2619", 0xF26F, {.mode = 0}, 0x10C0, false, 1, 0, 0, "mode 0 erases Info-A as well"},
     {"2619", 0xF26F, {.mode = 4, .keys = 8}, 0x1000, false, 1, 0, 0, "mode 4: D switched on"},
@@ -139,8 +140,8 @@ const WordCase kWordCases[] = {
     {"5438", 0x5438, {.mode = 0}, 0x5C00, true, 1, 1, 1, "the main flash's first word"},
     {"5438", 0x5438, {.mode = 0}, 0x45BFE, true, 1, 1, 1, "the window's last word"},
     {"5438", 0x5438, {.mode = 0}, 0xFF7C, true, 1, 1, 1, "0xFF7C of a later F5xx"},
-    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7C, true, 1, 0, 1, "early F5xx: not written"},
-    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7E, true, 1, 0, 1, "early F5xx: not written"},
+    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7C, true, 1, 0, 0, "early F5xx: not written"},
+    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7E, true, 1, 0, 0, "early F5xx: not written"},
     {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF80, true, 1, 1, 1, "early F5xx: written"},
 };
 
