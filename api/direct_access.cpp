@@ -72,7 +72,7 @@ template <typename Op> void ForEachBlock(int32_t address, int32_t size, int32_t 
 // A write of count bytes at address that reached the part: where that is
 // flash, it must hold them now (flash only clears bits). 1 or 0.
 int32_t FlashHolds(int32_t address, const uint8_t* bytes, int32_t count) {
-    core::FlashOps.mismatchAt = -1;
+    core::FlashOps.mismatch = core::WriteMismatch{};
     if (core::MemoryRangeCheck(1, address, count) != 1) {
         return 1;
     }
@@ -146,7 +146,7 @@ int32_t WriteData(int32_t address, int32_t size, const uint8_t* data) {
         return true;
     });
     // Written: the part must hold the data now, checked in one compare.
-    core::FlashOps.mismatchAt = -1;
+    core::FlashOps.mismatch = core::WriteMismatch{};
     if (result == 1) {
         result = core::TargetWrittenCheck(address, size, data) == core::kWriteOk ? 1 : 0;
     }
@@ -236,7 +236,7 @@ int32_t ReadWord(int32_t address) {
 
 int32_t WriteByte(int32_t address, uint8_t byte) {
     uint8_t b = byte;
-    core::FlashOps.mismatchAt = -1;
+    core::FlashOps.mismatch = core::WriteMismatch{};
     int32_t result = core::TargetResultMap(
         core::Debug_Memory(address, reinterpret_cast<char*>(&b), 1, core::kMemoryWrite));
     if (result == 1) {

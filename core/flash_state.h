@@ -10,6 +10,14 @@
 
 namespace core {
 
+// A byte the part holds other than was written: its address (-1: none),
+// what the part holds and what was written.
+struct WriteMismatch {
+    int32_t at = -1;
+    uint8_t held = 0xFF;
+    uint8_t wanted = 0xFF;
+};
+
 struct FlashOpsState {
     // 1 while locked flash access (configure mode 5, value 1) is in force.
     int32_t lockedAccess = 0;
@@ -25,11 +33,8 @@ struct FlashOpsState {
     int32_t retainCopyStart = 0;
     int32_t retainCopyLength = 0; // 0: nothing read
 
-    // The first byte the last write's check found other than written:
-    // its address (-1 none), what the part holds and what was written.
-    int32_t mismatchAt = -1;
-    uint8_t mismatchHeld = 0xFF;
-    uint8_t mismatchWanted = 0xFF;
+    // The first byte the last write's check found other than written.
+    WriteMismatch mismatch;
 
     // Scratch space of one transfer, sized by each request.
     std::vector<uint8_t> transfer;

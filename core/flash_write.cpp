@@ -44,9 +44,7 @@ int32_t CompareReadBack(int32_t address, int32_t count, const uint8_t* bytes) {
             const uint8_t held = part[static_cast<size_t>(a - even)];
             const uint8_t wanted = bytes[a - address];
             if (held != wanted) {
-                FlashOps.mismatchAt = static_cast<int32_t>(a);
-                FlashOps.mismatchHeld = held;
-                FlashOps.mismatchWanted = wanted;
+                FlashOps.mismatch = {static_cast<int32_t>(a), held, wanted};
                 return kWriteMismatch;
             }
         }
@@ -58,7 +56,7 @@ int32_t CompareReadBack(int32_t address, int32_t count, const uint8_t* bytes) {
 } // namespace
 
 int32_t TargetWrittenCheck(int32_t address, int32_t count, const uint8_t* bytes) {
-    FlashOps.mismatchAt = -1;
+    FlashOps.mismatch = WriteMismatch{};
     if (count < 1) {
         return kWriteOk;
     }
@@ -120,7 +118,7 @@ int32_t TargetSendImageBlock(int32_t address, int32_t length) {
 }
 
 int32_t TargetImageCheck(int32_t address, int32_t length) {
-    FlashOps.mismatchAt = -1;
+    FlashOps.mismatch = WriteMismatch{};
     if (length < 1) {
         return kWriteOk;
     }
@@ -154,7 +152,7 @@ int32_t TargetImageCheck(int32_t address, int32_t length) {
 }
 
 int32_t TargetWriteImageBlock(int32_t address, int32_t length) {
-    FlashOps.mismatchAt = -1;
+    FlashOps.mismatch = WriteMismatch{};
     const int32_t r = TargetSendImageBlock(address, length);
     return r == kWriteOk ? TargetImageCheck(address, length) : r;
 }
@@ -208,7 +206,7 @@ int32_t TargetSendData(int32_t address, int32_t length, const uint8_t* bytes) {
 }
 
 int32_t TargetWriteData(int32_t address, int32_t length, const uint8_t* bytes) {
-    FlashOps.mismatchAt = -1;
+    FlashOps.mismatch = WriteMismatch{};
     if (TargetSendData(address, length, bytes) != 1) {
         return 0;
     }

@@ -24,7 +24,7 @@ inline constexpr int32_t kWriteOutside = 16;
 // (the adapter's checksum compare, a read-back where it differs). 1 the
 // part holds them; 16 when it starts below 0x1000 or ends past the flash
 // end; 4 when the write or the read-back failed; 8 when the part holds
-// other data (FlashOps.mismatchAt and the bytes say where and what).
+// other data (FlashOps.mismatch.at and the bytes say where and what).
 int32_t TargetWriteImageBlock(int32_t address, int32_t length);
 // Its two halves, for a caller that checks several blocks written one after
 // the other in one compare: the write (1, 4 or 16) and the check (1, 4, 8,
@@ -37,14 +37,14 @@ int32_t TargetImageCheck(int32_t address, int32_t length);
 // bytes go in pieces at 256-byte boundaries, each by TargetWriteBlock;
 // then the part is checked to hold the bytes (the adapter's compare, a
 // read-back where it differs). 1 written and held (also for length 0); 0 when a
-// piece fails, the part holds other data (FlashOps.mismatchAt set), the
+// piece fails, the part holds other data (FlashOps.mismatch.at set), the
 // range starts below 0x1000 or passes the flash end, or bytes is null.
 int32_t TargetWriteData(int32_t address, int32_t length, const uint8_t* bytes);
 // The write alone, for a caller that checks what it wrote itself (1 / 0).
 int32_t TargetSendData(int32_t address, int32_t length, const uint8_t* bytes);
 
 // Whether the part holds bytes at address..address + count - 1: 1 yes; 8
-// where it does not (FlashOps.mismatchAt set at the first byte that
+// where it does not (FlashOps.mismatch.at set at the first byte that
 // differs); 4 when it could not be read. The adapter's compare first, a
 // read-back only where it reports a difference.
 int32_t TargetWrittenCheck(int32_t address, int32_t count, const uint8_t* bytes);

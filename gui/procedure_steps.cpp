@@ -280,13 +280,19 @@ int32_t SnBoardWrite(const SerializationHooks& hooks, const std::string& sn) {
     ReportAppend("Writing Serial Number - " + sn);
     int32_t r = core::TargetWriteData(Settings.SNStartAddress, core::SerialNumberPlacedCount(),
                                       core::SerialData.SerialNumberBytes);
+    // The first byte the part holds other than written (a used location).
+    core::WriteMismatch found = core::FlashOps.mismatch;
     if (ModelOn()) {
         // Both must be written: a failed SN write is not hidden by the model's.
         r &= core::TargetWriteData(Settings.ModelTextStartAddr, core::ModelTextPlacedCount(),
                                    core::SerialData.ModelTextBytes);
+        if (found.at < 0) {
+            found = core::FlashOps.mismatch;
+        }
     }
     Actions.FlashWrittenFlags |= kSnWritten;
     ReportDoneFailed(r);
+    steps::ReportWriteMismatch(StepsPort(), found);
     if (r == 1) {
         // The label must read back as written.
         r = SnVerifyStep();

@@ -41,14 +41,17 @@ const char* ReasonText(core::LeftOut reason) {
 } // namespace
 
 void ReportWriteMismatch(StepPort& port) {
-    const core::FlashOpsState& f = core::FlashOps;
-    if (f.mismatchAt < 0) {
+    ReportWriteMismatch(port, core::FlashOps.mismatch);
+}
+
+void ReportWriteMismatch(StepPort& port, const core::WriteMismatch& found) {
+    if (found.at < 0) {
         return;
     }
     char line[96];
     std::snprintf(line, sizeof line,
                   "  Write check failed at 0x%4.4X: holds 0x%2.2X, not 0x%2.2X\r\n",
-                  static_cast<unsigned>(f.mismatchAt), f.mismatchHeld, f.mismatchWanted);
+                  static_cast<unsigned>(found.at), found.held, found.wanted);
     port.Report(line);
 }
 

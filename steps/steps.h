@@ -5,6 +5,7 @@
 // run's frame and clock).
 
 #include "core/byte_account.h"
+#include "core/flash_state.h"
 #include "steps/step_options.h"
 #include "steps/step_port.h"
 #include "steps/step_result.h"
@@ -139,8 +140,9 @@ void FinishStartLine(StepPort& port);
 void SupplyOffLine(StepPort& port);
 
 // The line of the byte where the last write's check found the part holding
-// other data than written (core::FlashOps.mismatchAt), if any.
+// other data than written (core::FlashOps.mismatch), if any; of found.
 void ReportWriteMismatch(StepPort& port);
+void ReportWriteMismatch(StepPort& port, const core::WriteMismatch& found);
 
 // The account's left-out ranges, a line each ("  Left out: 64 bytes at
 // 0x10C0 - 0x10FF, locked Info-A segment"), once in a run.

@@ -67,7 +67,7 @@ public:
         const int32_t r = core::TargetImageCheck(start, length);
         if (r != core::kWriteOk) {
             mismatch_ = r == core::kWriteMismatch;
-            Failed(mismatch_ ? SegmentStartOf(core::FlashOps.mismatchAt, start) : start);
+            Failed(mismatch_ ? SegmentStartOf(core::FlashOps.mismatch.at, start) : start);
             return false;
         }
         // The part was found to hold the blocks.

@@ -8,6 +8,7 @@
 //   word must show the entry of an image that defines all words, or of one
 //   that defines none.
 
+#include "core/byte_account.h"
 #include "core/code_image.h"
 #include "core/device_select.h"
 #include "core/memory_map.h"
@@ -405,6 +406,53 @@ void RandomSettings(std::mt19937& rng) {
     Settings.ReadDefMainMemEn = rng() % 4 != 0;
     Settings.ReadStartAddr = AnyAddress(rng);
     Settings.ReadStopAddr = AnyAddress(rng);
+    Settings.RetainInfoCalData = rng() % 2;
+    Settings.RetainDefinedData = rng() % 2;
+    Settings.RetainDataStart = AnyAddress(rng);
+    Settings.RetainDataStop = Settings.RetainDataStart + static_cast<int32_t>(rng() % 300) - 20;
+}
+
+// The account of the image as prepared: write and verify walk the same
+// words, and every defined byte is either to be written (in the write
+// mask) or inside exactly one left-out range whose reason is the one the
+// rules give its word; the ranges hold no byte to be written.
+void ExpectAccountAgrees() {
+    const ByteAccount account = ByteAccountBuild();
+    ASSERT_EQ(FirstDifference(Images.WriteMask, {Images.VerifyMask, Images.VerifyMask + kMaskSize}),
+              -1)
+        << "write and verify masks";
+    int64_t toWrite = 0;
+    size_t range = 0;
+    for (int32_t i = 0; i < kImageSize; ++i) {
+        if (Images.ProgramImage.used[i] == 0) {
+            continue;
+        }
+        const int64_t a = kImageStart + int64_t{i};
+        while (range < account.leftOut.size() && account.leftOut[range].last < a) {
+            ++range;
+        }
+        const bool inRange = range < account.leftOut.size() && account.leftOut[range].first <= a;
+        const bool written = Images.WriteMask[WordIndex(a)] != 0;
+        ASSERT_NE(written, inRange) << std::hex << "0x" << a;
+        if (written) {
+            ++toWrite;
+            ASSERT_EQ(account.unchecked[static_cast<size_t>(WordIndex(a))], 1) << std::hex << a;
+        } else {
+            ASSERT_EQ(LeftOutOf(a), account.leftOut[range].reason) << std::hex << "0x" << a;
+        }
+    }
+    EXPECT_EQ(account.toWrite, toWrite);
+    int64_t bytes = 0;
+    for (const LeftOutRange& r : account.leftOut) {
+        ASSERT_NE(r.reason, LeftOut::None);
+        ASSERT_LE(r.first, r.last);
+        bytes += r.bytes;
+    }
+    int64_t defined = 0;
+    for (const uint8_t u : Images.ProgramImage.used) {
+        defined += u != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(bytes + toWrite, defined);
 }
 
 struct WalkCase {
@@ -461,6 +509,7 @@ TEST_P(MaskWalkTest, EachWordTakesTheEntryOfTheFullOrTheEmptyImage) {
             ASSERT_EQ(FirstDifference(Images.WriteMask, want.write), -1) << "write mask";
             ASSERT_EQ(FirstDifference(Images.VerifyMask, want.verify), -1) << "verify mask";
             ExpectFlagsAsPlain("prepared");
+            ExpectAccountAgrees();
         }
     }
 
