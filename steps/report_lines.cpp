@@ -21,7 +21,7 @@ namespace {
 const char* ReasonText(core::LeftOut reason) {
     switch (reason) {
     case core::LeftOut::OutsidePart:
-        return "outside the target's memory";
+        return "outside the target's flash memory";
     case core::LeftOut::EraseSetting:
         return "kept by the erase setting";
     case core::LeftOut::LockedInfoA:

@@ -245,7 +245,7 @@ TEST_F(DialogAnswers, VerifyNamesTheBytesOutsideThePart) {
     const std::string report = TakeReport();
     EXPECT_NE(report.find("Verifying Flash Memory ...................\t OK\r\n"
                           "  Left out: 14336 bytes at 0xC000 - 0xF7FF, outside the target's "
-                          "memory\r\n"),
+                          "flash memory\r\n"),
               std::string::npos)
         << report;
 }

@@ -230,7 +230,7 @@ TEST_F(ActionsTest, VerifyNamesTheBytesOutsideThePart) {
         verified = d.Target().GetItemText(1026);
     });
     const std::string leftOut =
-        "  Left out: 14336 bytes at 0xC000 - 0xF7FF, outside the target's memory\r\n";
+        "  Left out: 14336 bytes at 0xC000 - 0xF7FF, outside the target's flash memory\r\n";
     EXPECT_NE(written.find("Flash programming ....................\t done\r\n" + leftOut),
               std::string::npos)
         << written;
