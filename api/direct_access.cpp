@@ -8,7 +8,9 @@
 #include "core/debug_api.h"
 #include "core/flash_erase.h"
 #include "core/flash_read.h"
+#include "core/flash_state.h"
 #include "core/flash_write.h"
+#include "core/memory_map.h"
 #include "core/settings.h"
 #include "core/target_connect.h"
 #include "core/target_identify.h"
@@ -65,6 +67,16 @@ template <typename Op> void ForEachBlock(int32_t address, int32_t size, int32_t 
         remaining -= length;
         length = std::min(block, remaining);
     }
+}
+
+// A write of count bytes at address that reached the part: where that is
+// flash, it must hold them now (flash only clears bits). 1 or 0.
+int32_t FlashHolds(int32_t address, const uint8_t* bytes, int32_t count) {
+    core::FlashOps.mismatch = core::WriteMismatch{};
+    if (core::MemoryRangeCheck(1, address, count) != 1) {
+        return 1;
+    }
+    return core::TargetWrittenCheck(address, count, bytes) == core::kWriteOk ? 1 : 0;
 }
 
 // One block of flash read into ReadImage: true when read.
@@ -130,10 +142,16 @@ int32_t WriteData(int32_t address, int32_t size, const uint8_t* data) {
     // of all of them.
     ForEachBlock(address, size, kWriteDataBlock, [&](int32_t at, int32_t n) {
         const uint8_t* bytes = data + (at - address);
-        result &= core::TargetWriteData(at, n, bytes) == 1 ? 1 : 0;
+        result &= core::TargetSendData(at, n, bytes) == 1 ? 1 : 0;
         return true;
     });
+    // Written: the part must hold the data now, checked in one compare.
+    core::FlashOps.mismatch = core::WriteMismatch{};
+    if (result == 1) {
+        result = core::TargetWrittenCheck(address, size, data) == core::kWriteOk ? 1 : 0;
+    }
     ReportVerdict(result);
+    steps::ReportWriteMismatch(StepsPort());
     return result;
 }
 
@@ -192,10 +210,17 @@ int32_t RamRead(int32_t address, uint8_t* out, int32_t size) {
 
 int32_t WriteWord(int32_t address, int32_t word) {
     ReportAppend("Writing word to target .........");
-    char bytes[2] = {static_cast<char>(word & 0xFF), static_cast<char>((word >> 8) & 0xFF)};
-    const int32_t result =
-        core::TargetResultMap(core::Debug_Memory(address, bytes, 2, core::kMemoryWrite));
+    uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF),
+                        static_cast<uint8_t>((word >> 8) & 0xFF)};
+    int32_t result = core::TargetResultMap(
+        core::Debug_Memory(address, reinterpret_cast<char*>(bytes), 2, core::kMemoryWrite));
+    if (result == 1) {
+        result = FlashHolds(address, bytes, 2);
+    }
     ReportVerdict(result);
+    if (result != 1) {
+        steps::ReportWriteMismatch(StepsPort());
+    }
     return result;
 }
 
@@ -210,8 +235,18 @@ int32_t ReadWord(int32_t address) {
 }
 
 int32_t WriteByte(int32_t address, uint8_t byte) {
-    char b = static_cast<char>(byte);
-    return core::TargetResultMap(core::Debug_Memory(address, &b, 1, core::kMemoryWrite));
+    uint8_t b = byte;
+    core::FlashOps.mismatch = core::WriteMismatch{};
+    int32_t result = core::TargetResultMap(
+        core::Debug_Memory(address, reinterpret_cast<char*>(&b), 1, core::kMemoryWrite));
+    if (result == 1) {
+        result = FlashHolds(address, &b, 1);
+        // No line of its own: only a byte the part does not hold is named.
+        if (result != 1) {
+            steps::ReportWriteMismatch(StepsPort());
+        }
+    }
+    return result;
 }
 
 int32_t ReadByte(int32_t address) {

@@ -23,6 +23,8 @@ uint32_t FlagsFor(MessageStyle style) {
         return platform::MB_OK | platform::MB_ICONERROR;
     case MessageStyle::Warning:
         return platform::MB_OK | platform::MB_ICONWARNING;
+    case MessageStyle::Plain:
+        return platform::MB_OK;
     case MessageStyle::OkCancel:
         return platform::MB_OKCANCEL | platform::MB_ICONWARNING;
     case MessageStyle::YesNo:

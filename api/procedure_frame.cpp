@@ -45,32 +45,7 @@ void EndOpen(int32_t result) {
     Lib.TargetActive = result == kProcDone ? 1 : 0;
 }
 
-class ApiStepPort final : public steps::StepPort {
-public:
-    void Report(std::string_view text) override { ReportAppend(text); }
-    void Progress(int32_t percent) override { ProcedureProgress(percent); }
-    steps::MessageAnswer Message(const char* caption, const std::string& text,
-                                 steps::MessageStyle style) override {
-        return ProcedureMessage(caption, text, style);
-    }
-    void SupplyRead() override { TargetVccRead(); }
-    void StatusRefresh() override { PresenterStatusRefresh(); }
-    bool Prompts() const override { return Lib.PromptsEnabled == 1; }
-    bool ShowsBoxes() const override { return Procedure.presenter != nullptr; }
-    void DeviceFound(const std::string& type) override {
-        if (Procedure.presenter != nullptr) {
-            Procedure.presenter->DeviceFound(type);
-            Procedure.presenter->Progress(100);
-        }
-    }
-};
-
 } // namespace
-
-steps::StepPort& StepsPort() {
-    static ApiStepPort port;
-    return port;
-}
 
 MessageAnswer ProcedureMessage(const char* caption, const std::string& text, MessageStyle style) {
     Procedure.MessageText = text;

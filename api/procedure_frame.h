@@ -7,6 +7,7 @@
 // presenter shows them.
 
 #include "api/procedure_presenter.h"
+#include "steps/procedure_port.h"
 #include "steps/retain_step.h"
 #include "steps/step_port.h"
 #include "steps/step_result.h"
@@ -48,6 +49,8 @@ struct ProcedureState {
     // The retained areas' copies (Quillcore keeps none past a failed
     // restore: its steps' options say why).
     steps::PendingRetained retained;
+    // The answers of the current run (never placed serial data here).
+    steps::RunAnswers answers;
 
     void Reset() { *this = ProcedureState{}; }
 };
@@ -86,7 +89,8 @@ int32_t FinishStep(int32_t code, steps::FinalAction action);
 int32_t FinishStep(int32_t argument);
 
 // The shared steps' port: the report log, ProcedureMessage, the
-// presenter's bar and the supply reading.
+// presenter's bar and the supply reading (the procedures' port,
+// procedures.h).
 steps::StepPort& StepsPort();
 
 // The progress bar of the presenter, if any.

@@ -1,9 +1,10 @@
 #pragma once
 // The programming procedures the host runs through the procedure exports:
-// AUTO PROGRAM and the single steps. Each opens the target, runs its steps
-// through the programmer core, writes one report line per step and ends in
-// the finish step. Run directly or in the progress dialog, the steps are
-// the same; only the presenter differs (messages, status, progress).
+// AUTO PROGRAM and the single steps, the shared sequences (steps/
+// procedures.h) over the library's frame and presenter. Each opens the
+// target, runs its steps, writes one report line per step and ends in the
+// finish step. Run directly or in the progress dialog, the steps are the
+// same; only the presenter differs (messages, status, progress).
 
 #include <cstdint>
 
@@ -27,13 +28,8 @@ int32_t VerifyProcedure();
 int32_t ReadProcedure();
 int32_t BlowFuseProcedure();
 
-// The steps, on an opened target.
-int32_t EraseStep(int32_t argument);
-int32_t BlankCheckStep();
-int32_t WriteStep();
-int32_t VerifyStep(int32_t argument);
-int32_t ReadStep(int32_t argument);
-int32_t BlowFuseStep();
+// The DCO step on an opened target: the calibration where an entry is
+// enabled, else the constants checked (argument 1: not checked).
 int32_t DcoStep(int32_t argument);
 
 } // namespace api

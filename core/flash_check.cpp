@@ -190,7 +190,8 @@ int32_t TargetBlankCheck() {
             const ImageBytes& program = Images.ProgramImage;
             for (int32_t a = s.start; a < s.start + length; ++a) {
                 const int32_t i = ImageIndex(a);
-                if (program.used[i] != 0 && Images.ReadImage[i] != 0xFF) {
+                if (program.used[i] != 0 && Images.WriteMask[WordIndex(a)] != 0 &&
+                    Images.ReadImage[i] != 0xFF) {
                     return 0;
                 }
             }

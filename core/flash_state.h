@@ -10,8 +10,13 @@
 
 namespace core {
 
-inline constexpr int32_t kDcoStart = 0x10F8; // DCO calibration bytes of series-2 parts
-inline constexpr int32_t kDcoSize = 8;
+// A byte the part holds other than was written: its address (-1: none),
+// what the part holds and what was written.
+struct WriteMismatch {
+    int32_t at = -1;
+    uint8_t held = 0xFF;
+    uint8_t wanted = 0xFF;
+};
 
 struct FlashOpsState {
     // 1 while locked flash access (configure mode 5, value 1) is in force.
@@ -27,6 +32,9 @@ struct FlashOpsState {
     uint8_t retainCopy[kRetainMaxSize] = {};
     int32_t retainCopyStart = 0;
     int32_t retainCopyLength = 0; // 0: nothing read
+
+    // The first byte the last write's check found other than written.
+    WriteMismatch mismatch;
 
     // Scratch space of one transfer, sized by each request.
     std::vector<uint8_t> transfer;

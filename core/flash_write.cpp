@@ -22,16 +22,73 @@ inline constexpr int32_t kDataPiece = 256;
 inline constexpr int32_t kEarlyF5xxFirst = 0xFF7C;
 inline constexpr int32_t kEarlyF5xxLast = 0xFF7F;
 inline constexpr int32_t kEarlyF5xxBlockLimit = 0xFF80;
+// The read-back that finds where a compare failed goes in pieces of this.
+inline constexpr int32_t kReadBackPiece = 512;
+
+// Reads the part at address..address + count - 1 and compares it with
+// bytes, piece by piece: 1 equal, kWriteMismatch at the first byte that
+// differs, kWriteFailed when a read failed.
+int32_t CompareReadBack(int32_t address, int32_t count, const uint8_t* bytes) {
+    std::vector<uint8_t> part;
+    for (int64_t at = address; at < static_cast<int64_t>(address) + count;) {
+        const int64_t end = std::min<int64_t>(at + kReadBackPiece, int64_t{address} + count);
+        const int64_t even = at & ~int64_t{1};
+        const int64_t evenEnd = end + (end & 1);
+        part.resize(static_cast<size_t>(evenEnd - even));
+        if (TargetResultMap(Debug_Memory(static_cast<int32_t>(even),
+                                         reinterpret_cast<char*>(part.data()),
+                                         static_cast<int32_t>(part.size()), kMemoryRead)) != 1) {
+            return kWriteFailed;
+        }
+        for (int64_t a = at; a < end; ++a) {
+            const uint8_t held = part[static_cast<size_t>(a - even)];
+            const uint8_t wanted = bytes[a - address];
+            if (held != wanted) {
+                FlashOps.mismatch = {static_cast<int32_t>(a), held, wanted};
+                return kWriteMismatch;
+            }
+        }
+        at = end;
+    }
+    return kWriteOk;
+}
 
 } // namespace
 
-int32_t TargetWriteImageBlock(int32_t address, int32_t length) {
+int32_t TargetWrittenCheck(int32_t address, int32_t count, const uint8_t* bytes) {
+    FlashOps.mismatch = WriteMismatch{};
+    if (count < 1) {
+        return kWriteOk;
+    }
+    // The adapter's compare costs one round trip whatever the length, and
+    // reads nothing a later read could be served from. It reports a
+    // difference and a failed link alike: the read-back tells them apart,
+    // and finds where the part differs.
+    std::vector<uint8_t> copy(bytes, bytes + count);
+    if (Debug_VerifyMem(address, count, reinterpret_cast<char*>(copy.data())) == kDebugOk) {
+        return kWriteOk;
+    }
+    return CompareReadBack(address, count, bytes);
+}
+
+namespace {
+
+// The even start and the whole-word count of address..address + length - 1.
+void WordSpan(int32_t address, int32_t length, int32_t& even, int64_t& count) {
+    even = address & ~1;
+    count = static_cast<int64_t>(address) + length - even;
+    count += count & 1;
+}
+
+} // namespace
+
+int32_t TargetSendImageBlock(int32_t address, int32_t length) {
     if (length < 1) {
         return kWriteOk;
     }
-    const int32_t even = address & ~1;
-    int64_t count = static_cast<int64_t>(address) + length - even;
-    count += count & 1;
+    int32_t even = 0;
+    int64_t count = 0;
+    WordSpan(address, length, even, count);
     if (even < kImageStart || even + count - 1 > FlashEndAddress()) {
         return kWriteOutside;
     }
@@ -60,6 +117,46 @@ int32_t TargetWriteImageBlock(int32_t address, int32_t length) {
                : kWriteFailed;
 }
 
+int32_t TargetImageCheck(int32_t address, int32_t length) {
+    FlashOps.mismatch = WriteMismatch{};
+    if (length < 1) {
+        return kWriteOk;
+    }
+    int32_t even = 0;
+    int64_t count = 0;
+    WordSpan(address, length, even, count);
+    if (even < kImageStart || even + count - 1 > kImageEnd) {
+        return kWriteOutside;
+    }
+    // Every run of words the mask writes, as the image has them (also where
+    // they are all 0xFF and nothing was sent: the part must hold them all
+    // the same).
+    const int64_t end = even + count;
+    for (int64_t a = even; a < end;) {
+        if (Images.WriteMask[WordIndex(a)] == 0) {
+            a += 2;
+            continue;
+        }
+        int64_t b = a;
+        while (b < end && Images.WriteMask[WordIndex(b)] != 0) {
+            b += 2;
+        }
+        const int32_t r = TargetWrittenCheck(static_cast<int32_t>(a), static_cast<int32_t>(b - a),
+                                             &Images.ProgramImage.data[ImageIndex(a)]);
+        if (r != kWriteOk) {
+            return r;
+        }
+        a = b;
+    }
+    return kWriteOk;
+}
+
+int32_t TargetWriteImageBlock(int32_t address, int32_t length) {
+    FlashOps.mismatch = WriteMismatch{};
+    const int32_t r = TargetSendImageBlock(address, length);
+    return r == kWriteOk ? TargetImageCheck(address, length) : r;
+}
+
 int32_t TargetWriteBlock(int32_t address, int32_t length, const uint8_t* bytes) {
     if (length < 1 || bytes == nullptr || MemoryRangeCheck(1, address, length) != 1) {
         return 0;
@@ -80,7 +177,7 @@ int32_t TargetWriteBlock(int32_t address, int32_t length, const uint8_t* bytes) 
         Debug_Memory(address, reinterpret_cast<char*>(buffer), length, kMemoryWrite));
 }
 
-int32_t TargetWriteData(int32_t address, int32_t length, const uint8_t* bytes) {
+int32_t TargetSendData(int32_t address, int32_t length, const uint8_t* bytes) {
     if (length < 1) {
         return 1;
     }
@@ -106,6 +203,14 @@ int32_t TargetWriteData(int32_t address, int32_t length, const uint8_t* bytes) {
         at = pieceEnd;
     }
     return 1;
+}
+
+int32_t TargetWriteData(int32_t address, int32_t length, const uint8_t* bytes) {
+    FlashOps.mismatch = WriteMismatch{};
+    if (TargetSendData(address, length, bytes) != 1) {
+        return 0;
+    }
+    return TargetWrittenCheck(address, length, bytes) == kWriteOk ? 1 : 0;
 }
 
 } // namespace core

@@ -158,6 +158,14 @@ uint8_t MaskOr(const uint8_t* mask, int32_t w0, int32_t w1) {
     return r;
 }
 
+// An early F5xx part takes no block write at these bytes.
+inline constexpr int64_t kEarlyF5xxFirst = 0xFF7C;
+inline constexpr int64_t kEarlyF5xxLast = 0xFF7F;
+
+bool EarlyF5xxProtected() {
+    return MemoryMap.active.series == 5 && ConnectedDevice.earlyF5xx != 0;
+}
+
 // 2 when any address of kept lies in the serial-number location, or (with
 // the model text enabled as well) in the model-text location; else 1.
 int32_t SerialDataInside(const Range& kept) {
@@ -351,13 +359,83 @@ int32_t ProgramImagePrepare(int32_t place, int32_t options) {
         w += n;
     }
 
-    if (map.series == 5 && ConnectedDevice.earlyF5xx) {
-        im.WriteMask[WordIndex(0xFF7C)] = 0;
-        im.WriteMask[WordIndex(0xFF7E)] = 0;
+    // Kept through the erase: not the code's, whatever the road.
+    const auto keep = [&](int64_t first, int64_t last) {
+        for (int64_t a = first & ~int64_t{1}; a <= last; a += 2) {
+            if (InImage(a)) {
+                im.WriteMask[WordIndex(a)] = 0;
+                im.VerifyMask[WordIndex(a)] = 0;
+            }
+        }
+    };
+    if (DcoKept()) {
+        keep(kDcoStart, kDcoStart + kDcoSize - 1);
+    }
+    int32_t first = 0;
+    int32_t last = 0;
+    if (RetainKept(first, last)) {
+        keep(first, last);
+    }
+    if (EarlyF5xxProtected()) {
+        keep(kEarlyF5xxFirst, kEarlyF5xxLast);
     }
 
     SegmentFlagsUpdate();
     return 1;
+}
+
+bool DcoKept() {
+    return Settings.RetainInfoCalData == 1 && MemoryMap.active.series == 2;
+}
+
+bool RetainKept(int32_t& first, int32_t& last) {
+    int32_t start = 0;
+    int32_t length = 0;
+    if (Settings.RetainDefinedData != 1 || RetainRange(start, length) != 1) {
+        return false;
+    }
+    first = start;
+    last = start + length - 1;
+    return true;
+}
+
+LeftOut LeftOutOf(int64_t address) {
+    const int64_t a = address & ~int64_t{1};
+    const MemoryMapInstance& map = MemoryMap.active;
+    const bool info = a >= map.infoStart && a < map.infoEnd;
+    const bool main = a >= std::max<int64_t>(map.deviceMainStart, 0x1100) &&
+                      a <= map.deviceFlashEnd && a < kImageEnd;
+    if (!info && !main) {
+        return LeftOut::OutsidePart;
+    }
+    const int32_t mode = Settings.FlashEraseModeIndex;
+    if (info) {
+        const int32_t eraseKeys[4] = {Settings.EraseInfoSegmA, Settings.EraseInfoSegmB,
+                                      Settings.EraseInfoSegmC, Settings.EraseInfoSegmD};
+        if (mode == 2 || (mode == 4 && InfoSegmentKey(map, a, eraseKeys) == 0)) {
+            return LeftOut::EraseSetting;
+        }
+        const bool byDefault = mode != 0 && mode != 2 && mode != 3 && mode != 4;
+        if (byDefault && map.lockedInfoA && a >= map.lockedStart && a <= map.lockedEnd &&
+            Settings.EraseInfoA_F2xx_En != 1) {
+            return LeftOut::LockedInfoA;
+        }
+    } else if (mode == 4 && !(Settings.EraseDefMainMemEn != 0 && a >= Settings.EraseFlashStart &&
+                              a <= Settings.EraseFlashStop)) {
+        return LeftOut::EraseSetting;
+    }
+    if (DcoKept() && a + 1 >= kDcoStart && a <= kDcoStart + kDcoSize - 1) {
+        return LeftOut::KeptCalibration;
+    }
+    int32_t first = 0;
+    int32_t last = 0;
+    if (RetainKept(first, last) && a + 1 >= first && a <= last) {
+        return LeftOut::KeptRetain;
+    }
+    if (EarlyF5xxProtected() && a + 1 >= kEarlyF5xxFirst && a <= kEarlyF5xxLast) {
+        return LeftOut::PartRevision;
+    }
+    return LeftOut::None;
 }
 
 void SegmentFlagsUpdate() {
@@ -421,8 +499,8 @@ void ReadMaskBuild(int32_t all) {
 
 int32_t RetainedDataCheck() {
     const ImageBytes& code = Images.CodeImage;
-    if (Settings.RetainInfoCalData == 1 && MemoryMap.active.series == 2) {
-        const Range dco{0x10F8, 0x10FF};
+    if (DcoKept()) {
+        const Range dco{kDcoStart, kDcoStart + kDcoSize - 1};
         if (code.AnyDefined(dco.first, dco.last)) {
             return 0;
         }

@@ -9,6 +9,8 @@
 namespace core {
 
 inline constexpr int32_t kRetainMaxSize = 256; // bytes an erase can keep
+inline constexpr int32_t kDcoStart = 0x10F8;   // DCO calibration bytes of series-2 parts
+inline constexpr int32_t kDcoSize = 8;
 
 // Options of ProgramImageCompose and ProgramImagePrepare.
 inline constexpr int32_t kComposeCheckOverlap = 0x01; // low 4 bits 1: SerialDataOverlapCheck first
@@ -24,8 +26,30 @@ int32_t ProgramImageCompose(int32_t place, int32_t options);
 
 // Rebuilds the segment table, composes the programming image and builds the
 // erase, write and verify masks by FlashEraseModeIndex, then the segments'
-// need flags. Returns 0 when the composition fails, else 1.
+// need flags. What an erase keeps (the DCO bytes with RetainInfoCalData on
+// a series-2 part, the retain range with RetainDefinedData) and the words
+// an early F5xx part must not get are out of both the write and the verify
+// mask: a run writes and checks the same words, and never the kept ones.
+// Returns 0 when the composition fails, else 1.
 int32_t ProgramImagePrepare(int32_t place, int32_t options);
+
+// Why a word the programming image defines is not in the write mask, by
+// the same rules the preparation builds it with.
+enum class LeftOut : uint8_t {
+    None,            // it is in the write mask (or no rule leaves it out)
+    OutsidePart,     // no memory of the part holds it
+    EraseSetting,    // the erase setting keeps that memory (modes 2 and 4)
+    LockedInfoA,     // the locked Info-A segment stays as it is
+    KeptCalibration, // the DCO calibration bytes are kept
+    KeptRetain,      // the retain range is kept
+    PartRevision,    // an early F5xx part takes no block write there
+};
+LeftOut LeftOutOf(int64_t address);
+
+// The DCO bytes and the retain range the preparation keeps out of the
+// masks: false when that area is not kept.
+bool DcoKept();
+bool RetainKept(int32_t& first, int32_t& last);
 
 // Rebuilds the active memory map, then sets every segment's needsWrite,
 // needsCheck and needsErase from the masks of its words.

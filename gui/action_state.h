@@ -5,6 +5,7 @@
 // serialization, and the retained-data copies a failed restore left pending.
 
 #include "core/flash_state.h"
+#include "steps/procedure_port.h"
 #include "steps/retain_step.h"
 
 #include <cstdint>
@@ -24,17 +25,18 @@ struct ActionsState {
     // Both set at start, so the first write and the first SN write ask to
     // erase first; every erase clears them.
     int32_t FlashWrittenFlags = kFlashWritten | kSnWritten;
-    int32_t SnOverlapAccepted = 0; // read and cleared by the write step
     int32_t SnPromptNeeded = 0;
     // The SN status the SN step settled on (new, typed, chosen in the
     // editor): the label reads after the write must not turn it into
     // "overwritten" before the record is saved.
     int32_t snStatusThisRun = 1;
-    // For the whole AUTO PROGRAM run after the operator accepted: the serial
-    // data goes over the code (images prepared without the overlap check),
-    // and the code in the retain location is neither written nor compared.
-    int32_t snOverlapRun = 0;
-    int32_t retainOverlapRun = 0;
+    // The operator's answers in the current run (the serial data over the
+    // code, the code in the retain location or a locked Info-A).
+    steps::RunAnswers answers;
+    // The current AUTO PROGRAM run reached its write with a serial number in
+    // the image (the board may carry it), recorded it in the history.
+    int32_t snOnBoardThisRun = 0;
+    int32_t snUsedThisRun = 0;
     // Copies of the kept areas that a failed restore could not put back.
     steps::PendingRetained retained;
 
@@ -44,8 +46,7 @@ struct ActionsState {
 extern ActionsState Actions;
 
 // ProgramImagePrepare as the procedures call it: with the options of an
-// accepted overlap forced to 0, and the code in an accepted retain overlap
-// taken out of the write and verify masks. Returns the preparation's result.
+// accepted overlap forced to 0. Returns the preparation's result.
 int32_t ImagePrepare(int32_t place, int32_t options);
 
 } // namespace gui

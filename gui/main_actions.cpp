@@ -34,6 +34,7 @@
 #include "gui/status_lamps.h"
 #include "gui/window_facts.h"
 #include "platform/prompt.h"
+#include "steps/procedures.h"
 #include "steps/steps.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -67,135 +68,8 @@ bool SetupLocked() {
     return SetupRunner.SetupUnlocked == 0;
 }
 
-bool SerialOrModelOn() {
-    return Settings.SerializationEnable == 1 || Settings.ModelTextEnable == 1;
-}
-
 void Paint() {
     StatusLampsPaint();
-}
-
-// AUTO PROGRAM's checks of the code against the serialization, retain and
-// Info-A settings: 1 to go on, 15 when the operator stopped the run.
-int32_t AutoProgramChecks() {
-    if (ImagePrepare(1, 1) != 1) {
-        ReportAppend("Serial Number or Model Text is defined\r\n");
-        ReportAppend(" in the active code space.\r\n");
-        ReportAppend(" Please check the serialization setup.\r\n");
-        if (TimedMessageBox(kSnOverlapQuestion, "Error", kYesNoWarning) != platform::IDYES) {
-            return kResultStopped;
-        }
-        // Every preparation of this run now places the serial data over the code.
-        Actions.snOverlapRun = 1;
-        ImagePrepare(1, 0);
-        Actions.SnOverlapAccepted = 1;
-        ReportAppend(" Writing procedure continue anyway .......\r\n");
-    }
-    const int32_t retain = core::RetainedDataCheck();
-    if (retain == 0) {
-        ReportAppend("Code Data is defined in the \r\n");
-        ReportAppend("Retain Data space location.\r\n");
-        if (TimedMessageBox("Code Data overlaps the specified location of the Retain Data.\r\n\r\n"
-                            "Would you like to continue writing process anyway\r\n"
-                            "and ignore the code data in the retain data location?",
-                            "Error", kYesNoWarning) != platform::IDYES) {
-            return kResultStopped;
-        }
-        Actions.retainOverlapRun = 1;
-        ImagePrepare(1, 1);
-        ReportAppend(" Writing procedure continue anyway .......\r\n");
-    } else if (retain == 2) {
-        ReportAppend("Serial Number or Model Text is defined in\r\n");
-        ReportAppend("the Retain Data space location.\r\n");
-        ReportAppend("--- Procedure terminated!!!\r\n");
-        TimedMessageBox("Serial Number or Model Text location overlaps the \r\n"
-                        "specified location of the Retain Data.\r\n\r\n"
-                        "---- Procedure terminated ---- ",
-                        "Error", platform::MB_OK);
-        return kResultStopped;
-    }
-    const int32_t infoA = core::CodeImageInfoAUse();
-    if (infoA != 0) {
-        ReportAppend("Code or SN is defined in the Info-A\r\n");
-        ReportAppend("segment, but Info-A segment is protected\r\n");
-        ReportAppend("for erase and write.\r\n");
-        std::string text = "Code or SN is defined in the Info-A segment,\r\n"
-                           "but Info-A segment is protected for erase and write.\r\n\r\n";
-        char line[80];
-        const auto& m = core::MemoryMap.active;
-        if ((infoA & 1) != 0) {
-            std::snprintf(line, sizeof line, "Check code data in locations 0x%4.4X to 0x%4.4X\r\n",
-                          static_cast<unsigned>(m.lockedStart), static_cast<unsigned>(m.lockedEnd));
-            text += line;
-        }
-        if ((infoA & 2) != 0) {
-            std::snprintf(line, sizeof line, "Check SN/Model in locations 0x%4.4X to 0x%4.4X\r\n",
-                          static_cast<unsigned>(m.lockedStart), static_cast<unsigned>(m.lockedEnd));
-            text += line;
-        }
-        text += "\r\nWould you like to continue writing process anyway\r\n"
-                "without data to be written to Info-A segment?";
-        if (TimedMessageBox(text, "Error", kYesNoWarning) != platform::IDYES) {
-            return kResultStopped;
-        }
-        ReportAppend(" Writing procedure without data in Info-A segment....\r\n");
-    }
-    return kResultPassed;
-}
-
-bool SameImage(const std::vector<uint8_t>& before) {
-    const core::ImageBytes& image = core::Images.CodeImage;
-    return before.size() == 2 * sizeof image.data &&
-           std::memcmp(before.data(), image.data, sizeof image.data) == 0 &&
-           std::memcmp(before.data() + sizeof image.data, image.used, sizeof image.used) == 0;
-}
-
-std::vector<uint8_t> ImageCopy() {
-    const core::ImageBytes& image = core::Images.CodeImage;
-    std::vector<uint8_t> copy(2 * sizeof image.data);
-    std::memcpy(copy.data(), image.data, sizeof image.data);
-    std::memcpy(copy.data() + sizeof image.data, image.used, sizeof image.used);
-    return copy;
-}
-
-// The run's code: the dialog when none is loaded, else the reload. 1 to go
-// on, 15 stopped in the checks a newly loaded file gets.
-int32_t AutoProgramCode() {
-    if (core::Images.CodeImageHasData == 0) {
-        CodeFileOpen();
-        // The time in the dialog is not the run's.
-        Frame.ProcedureStartTick = TickCount();
-        Frame.PromptTime = 0;
-        Frame.promptBase = platform::PromptOpenMilliseconds();
-        if (core::Images.CodeImageHasData == 0) {
-            return kResultPassed;
-        }
-        return AutoProgramChecks();
-    }
-    if (Settings.CodeFileReload != 1) {
-        return kResultPassed;
-    }
-    const std::vector<uint8_t> before = ImageCopy();
-    const int32_t r =
-        CodeFileReadAndReport(kCodeReadReload, core::CodeFileNames.CodeFile.FullPath());
-    if (r == -1) {
-        Settings.CodeFileReload = 0;
-        if (MainWindow.TheMainDialog != nullptr) {
-            MainWindow.TheMainDialog->CheckDlgButton(kMainReloadCodeFileCheck, 0);
-        }
-        return kResultPassed;
-    }
-    if (core::Images.CodeImageHasData == 0 || SameImage(before)) {
-        return kResultPassed;
-    }
-    return AutoProgramChecks();
-}
-
-void AutoProgramEnd() {
-    Frame.AutoProgramActive = 0;
-    Actions.snOverlapRun = 0;
-    Actions.retainOverlapRun = 0;
-    Actions.SnOverlapAccepted = 0;
 }
 
 } // namespace
@@ -220,79 +94,7 @@ void OnAutoProgram() {
         ProcedureFinish(kResultStopped);
         return;
     }
-    StatusLampsReset();
-    LampSet(kRowAutoProgram, kLampReady);
-    Paint();
-    Frame.AutoProgramActive = 1;
-    Actions.snOverlapRun = 0;
-    Actions.retainOverlapRun = 0;
-    RepeatActionSet(1, "AUTO PROGRAM");
-    int32_t r = AutoProgramChecks();
-    if (r != kResultPassed) {
-        AutoProgramEnd();
-        ProcedureFinish(r);
-        return;
-    }
-    for (int32_t row :
-         {kRowConnect, kRowErase, kRowBlankCheck, kRowWrite, kRowVerify, kRowChecksum}) {
-        LampSet(row, kLampPending);
-    }
-    if (SerialOrModelOn()) {
-        LampSet(kRowSerialNumber, kLampPending);
-    }
-    Paint();
-    r = RunGoesOn(ProcedureStart());
-    bool snOnBoard = false;
-    if (r == 1) {
-        const int32_t eraseAll = steps::AutoProgramEraseScope() == steps::EraseScope::All ? 1 : 0;
-        r = RunGoesOn(AutoProgramCode());
-        if (r == 1) {
-            if (core::Images.CodeImageHasData == 0) {
-                r = 0;
-            } else {
-                r = RunGoesOn(SnStep(0, MainWindowText(kMainNextSnEdit)));
-            }
-            if (r == 1) {
-                r = RunGoesOn(EraseStep(eraseAll));
-            }
-            if (r == 1) {
-                r = RunGoesOn(BlankCheckStep());
-            }
-            if (r == 1) {
-                // From here the board may carry the SN.
-                snOnBoard = Frame.SnWrittenThisRun == 1;
-                r = RunGoesOn(WriteStep());
-            }
-            if (r == 1) {
-                r = RunGoesOn(VerifyStep(0) == 1 ? 1 : 0);
-            }
-            if (r == 1) {
-                r = RunGoesOn(DcoCheckStep(0));
-            }
-        }
-    }
-    if (r == 1) {
-        LabelReadStep(1);
-        LampSet(kRowAutoProgram, kLampPassed);
-        r = FuseBlowStep();
-    } else {
-        LampSet(kRowAutoProgram, r == kResultTerminated ? kLampStopped : kLampFailed);
-    }
-    // Only a number this run put on the target goes into the history, and
-    // the run passes only once it is there.
-    const int32_t snWritten = Frame.SnWrittenThisRun;
-    bool snUsed = false;
-    if (r == 1 && snWritten == 1) {
-        snUsed = true;
-        if (SnRecordStep() != 1) {
-            r = 0;
-            LampSet(kRowSerialNumber, kLampFailed);
-            LampSet(kRowAutoProgram, kLampFailed);
-        }
-    }
-    Paint();
-    AutoProgramEnd();
-    ProcedureFinish(r, steps::FinalAction::StartApplication);
+    const int32_t r = steps::Code(steps::AutoProgram(RunPort(), steps::kQuillbaySteps));
     if (r == 1) {
         ResultSound(kSoundDone);
         SetupRunner.SnBalance = std::max(SetupRunner.SnBalance - 1, 0);
@@ -303,9 +105,9 @@ void OnAutoProgram() {
         Serialization().ComputeNext();
         SerialNumberDisplayUpdate(1);
         SnListEmptyCheck(0);
-    } else if (snUsed || snOnBoard) {
+    } else if (Actions.snUsedThisRun == 1 || Actions.snOnBoardThisRun == 1) {
         // Recorded in memory though not on disk: the number is taken.
-        if (!snUsed) {
+        if (Actions.snUsedThisRun != 1) {
             SerialNumber.SnStatus = Actions.snStatusThisRun;
             SnHistoryKeepUsed();
         }
@@ -363,10 +165,8 @@ void OnEraseFlash() {
             return;
         }
     }
-    ImagePrepare(Frame.AutoProgramActive, 0);
-    if (ProcedureStart() == 1) {
-        ProcedureFinish(EraseStep(mode));
-    }
+    steps::EraseAction(RunPort(), steps::kQuillbaySteps,
+                       mode == 1 ? steps::EraseScope::All : steps::EraseScope::ByMode);
 }
 
 void OnBlankCheck() {
@@ -374,10 +174,7 @@ void OnBlankCheck() {
     RepeatActionSet(4, "BLANK CHECK");
     LampSet(kRowBlankCheck, kLampPending);
     Paint();
-    ImagePrepare(Frame.AutoProgramActive, 0);
-    if (ProcedureStart() == 1) {
-        ProcedureFinish(BlankCheckStep());
-    }
+    steps::BlankCheckAction(RunPort(), steps::kQuillbaySteps);
 }
 
 void OnWriteFlash() {
@@ -389,10 +186,7 @@ void OnWriteFlash() {
     RepeatActionSet(5, "WRITE FLASH");
     LampSet(kRowWrite, kLampPending);
     Paint();
-    ImagePrepare(Frame.AutoProgramActive, 0);
-    if (ProcedureStart() == 1) {
-        ProcedureFinish(WriteStep());
-    }
+    steps::WriteAction(RunPort(), steps::kQuillbaySteps);
 }
 
 void OnVerifyFlash() {
@@ -401,10 +195,7 @@ void OnVerifyFlash() {
     LampSet(kRowVerify, kLampPending);
     LampSet(kRowChecksum, kLampPending);
     Paint();
-    ImagePrepare(Frame.AutoProgramActive, 0);
-    if (ProcedureStart() == 1) {
-        ProcedureFinish(VerifyStep(1));
-    }
+    steps::VerifyAction(RunPort(), steps::kQuillbaySteps);
 }
 
 void OnReadCopy() {
@@ -424,12 +215,8 @@ void OnReadCopy() {
                   ? 1
                   : 0;
     }
-    int32_t r = 0;
-    if (ProcedureStart() == 1) {
-        r = ReadStep(all);
-        ProcedureFinish(r);
-    }
-    if (r != 1) {
+    if (steps::ReadAction(RunPort(), steps::kQuillbaySteps, all == 1) !=
+        steps::StepResult::Passed) {
         return;
     }
     // The path of an earlier opening must not pass for this one's save.
@@ -476,9 +263,7 @@ void OnWriteSn() {
     RepeatActionSet(6, "WRITE SN/Model");
     LampSet(kRowSerialNumber, kLampPending);
     Paint();
-    if (ProcedureStart() == 1) {
-        ProcedureFinish(SnStep(1, MainWindowText(kMainNextSnEdit)));
-    }
+    steps::SerialNumberAction(RunPort(), steps::kQuillbaySteps);
 }
 
 void OnReadSn() {
@@ -516,10 +301,8 @@ void OnBlowFuse() {
         return;
     }
     StatusLampsReset();
-    if (ProcedureStart() == 1) {
-        // A target that cannot be prepared still gets its run finished.
-        ProcedureFinish(TargetPrepare() == 1 ? FuseBlowStep() : kResultFailed);
-    }
+    // A target that cannot be prepared still gets its run finished.
+    steps::BlowFuseAction(RunPort(), steps::kQuillbaySteps);
 }
 
 void OnPower() {
@@ -614,9 +397,7 @@ void CompareCodeAndFlash() {
                         platform::MB_YESNO | platform::MB_ICONQUESTION) == platform::IDYES) {
         StatusLampsReset();
         Paint();
-        if (ProcedureStart() == 1) {
-            ProcedureFinish(ReadStep(1));
-        }
+        steps::ReadAction(RunPort(), steps::kQuillbaySteps, true);
     }
     CompareMemViewDlg view;
     view.DoModal();

@@ -72,15 +72,6 @@ StatusLamp& Row(int32_t row) {
     return StatusDisplay.StatusLampTable[static_cast<size_t>(row)];
 }
 
-// Rows 3-9 that wait in this run (yellow) take bitmap.
-void PendingRowsSet(int32_t bitmap) {
-    for (int32_t r = kRowErase; r <= kRowChecksum; ++r) {
-        if (Row(r).bitmap == kLampPending) {
-            Row(r).bitmap = bitmap;
-        }
-    }
-}
-
 std::string TrimmedRowName(int32_t row) {
     if (!core::DeviceRowValid(row)) {
         return "";
@@ -90,37 +81,6 @@ std::string TrimmedRowName(int32_t row) {
         name.pop_back();
     }
     return name;
-}
-
-uint32_t BoxFlags(steps::MessageStyle style) {
-    switch (style) {
-    case steps::MessageStyle::Error:
-        return kErrorBox;
-    case steps::MessageStyle::Warning:
-        return platform::MB_OK | platform::MB_ICONWARNING;
-    case steps::MessageStyle::OkCancel:
-        return platform::MB_OKCANCEL | platform::MB_ICONQUESTION;
-    case steps::MessageStyle::YesNo:
-        return kYesNoWarning;
-    case steps::MessageStyle::YesNoDefaultNo:
-        return kYesNoWarning | platform::MB_DEFBUTTON2;
-    }
-    return kErrorBox;
-}
-
-steps::MessageAnswer AnswerOf(int id) {
-    switch (id) {
-    case platform::IDOK:
-        return steps::MessageAnswer::Ok;
-    case platform::IDCANCEL:
-        return steps::MessageAnswer::Cancel;
-    case IDYES:
-        return steps::MessageAnswer::Yes;
-    case IDNO:
-        return steps::MessageAnswer::No;
-    default:
-        return steps::MessageAnswer::None;
-    }
 }
 
 // A failed open's box names only the port setup and the cable: when the
@@ -150,27 +110,14 @@ void PortInUseReport() {
     ReportAppend(line);
 }
 
-class GuiStepPort final : public steps::StepPort {
-public:
-    void Report(std::string_view text) override { ReportAppend(std::string(text)); }
-    void Progress(int32_t percent) override { ProgressBarSetPos(percent); }
-    steps::MessageAnswer Message(const char* caption, const std::string& text,
-                                 steps::MessageStyle style) override {
-        return AnswerOf(TimedMessageBox(text, caption, BoxFlags(style)));
-    }
-    void Caption(const char* step) override { MainWindowSetText(kMainStepEdit, step); }
-    void DeviceFound(const std::string& type) override {
-        ProgressBarSetPos(100);
-        PendingRowsSet(kLampReady);
-        WindowFactsBoardFound(type, core::ConnectedDevice.version);
-    }
-};
-
 } // namespace
 
-steps::StepPort& StepsPort() {
-    static GuiStepPort port;
-    return port;
+void PendingLampsSet(int32_t bitmap) {
+    for (int32_t r = kRowErase; r <= kRowChecksum; ++r) {
+        if (Row(r).bitmap == kLampPending) {
+            Row(r).bitmap = bitmap;
+        }
+    }
 }
 
 int TimedMessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
@@ -350,7 +297,7 @@ int32_t DeviceTypeCheck(int32_t ok, int32_t stopPending) {
     WindowFactsBoardForget();
     DeviceInfoShow();
     if (ok != 1 && stopPending != 0) {
-        PendingRowsSet(kLampStopped);
+        PendingLampsSet(kLampStopped);
         StatusLampsPaint();
     }
     steps::DeviceCheckInput in;

@@ -101,8 +101,10 @@ void ProgressBarSetPos(int32_t percent);
 int TimedMessageBox(const std::string& text, const std::string& caption, uint32_t flags);
 
 // The shared steps' port: ReportAppend, the progress bar and
-// TimedMessageBox.
+// TimedMessageBox (the procedures' port, procedure_steps.h).
 steps::StepPort& StepsPort();
+// Rows 3-9 that wait in this run (yellow) take bitmap.
+void PendingLampsSet(int32_t bitmap);
 
 // The run time of the current procedure: ms since the connect step less the
 // time boxes stayed open, across the tick wrap, at most 999999.

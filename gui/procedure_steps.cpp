@@ -1,25 +1,21 @@
 #include "gui/procedure_steps.h"
 #include "gui/main_ids.h"
 
+#include "core/code_file_names.h"
 #include "core/code_image.h"
 #include "core/device_select.h"
-#include "core/flash_check.h"
-#include "core/flash_erase.h"
-#include "core/flash_fuse.h"
 #include "core/flash_read.h"
 #include "core/flash_state.h"
-#include "core/flash_verify.h"
 #include "core/flash_write.h"
-#include "core/memory_map.h"
 #include "core/model_text.h"
 #include "core/program_image.h"
-#include "core/retained_data.h"
-#include "core/segment_table.h"
 #include "core/serial_data.h"
 #include "core/settings.h"
 #include "core/target_state.h"
 #include "gui/action_state.h"
+#include "gui/barcode_input.h"
 #include "gui/code_file_actions.h"
+#include "gui/main_actions.h"
 #include "gui/main_dialog.h"
 #include "gui/main_window_state.h"
 #include "gui/preferences.h"
@@ -42,6 +38,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -69,19 +66,7 @@ bool ModelOn() {
 } // namespace
 
 int32_t ImagePrepare(int32_t place, int32_t options) {
-    const int32_t r = core::ProgramImagePrepare(place, Actions.snOverlapRun == 1 ? 0 : options);
-    int32_t start = 0;
-    int32_t length = 0;
-    if (Actions.retainOverlapRun == 1 && Settings.RetainDefinedData == 1 &&
-        core::RetainRange(start, length) == 1) {
-        // The operator chose to keep the retained bytes over the code there.
-        for (int32_t a = start & ~1; a < start + length; a += 2) {
-            core::Images.WriteMask[core::WordIndex(a)] = 0;
-            core::Images.VerifyMask[core::WordIndex(a)] = 0;
-        }
-        core::SegmentFlagsUpdate();
-    }
-    return r;
+    return core::ProgramImagePrepare(place, Actions.answers.serialOverCode ? 0 : options);
 }
 
 void LampSet(int32_t row, int32_t bitmap) {
@@ -105,208 +90,6 @@ int32_t SnListEmptyCheck(int32_t terminating) {
         return 0;
     }
     return 1;
-}
-
-int32_t RetainReadStep() {
-    if (!steps::RetainWanted(core::SelectedDevice.series)) {
-        return 1;
-    }
-    const int32_t prepared = TargetPrepare();
-    if (prepared != 1) {
-        return prepared;
-    }
-    if (!steps::RetainWanted(core::MemoryMap.active.series)) {
-        return 1;
-    }
-    const steps::RetainReadOutcome read =
-        steps::ReadRetained(StepsPort(), steps::kQuillbaySteps, Actions.retained);
-    return read.readError ? 4 : steps::Code(read.result);
-}
-
-int32_t RetainRestoreStep() {
-    if (!steps::RetainWanted(core::MemoryMap.active.series) &&
-        !steps::RetainWanted(core::SelectedDevice.series)) {
-        return 1;
-    }
-    return steps::Code(
-        steps::RestoreRetained(StepsPort(), steps::kQuillbaySteps, Actions.retained));
-}
-
-int32_t EraseStep(int32_t mode) {
-    const int32_t k = RetainReadStep();
-    ProgressBarSetPos(0);
-    Actions.FlashWrittenFlags = 0;
-    // The memory's checksum of an earlier run no longer holds.
-    WindowFactsMemoryForget();
-    if (k != 1) {
-        core::ConnectedDevice.TargetIdentified = 0;
-        if (LampGet(kRowErase) != kLampStopped) {
-            LampSet(kRowErase, kLampFailed);
-        }
-        // The operator's No to the type question stops the run.
-        return k == kResultStopped ? kResultStopped : 0;
-    }
-    const int32_t prepared = TargetPrepare();
-    if (prepared != 1) {
-        core::ConnectedDevice.TargetIdentified = 0;
-        return prepared == kResultStopped ? kResultStopped : 0;
-    }
-    LampSet(kRowErase, kLampReady);
-    StatusLampsPaint();
-    Action("Erasing Memory");
-    const int32_t r =
-        steps::Code(steps::Erase(StepsPort(), steps::kQuillbaySteps,
-                                 mode == 1 ? steps::EraseScope::All : steps::EraseScope::ByMode));
-    if (r == 1) {
-        LampSet(kRowErase, kLampPassed);
-    } else if (LampGet(kRowErase) != kLampStopped) {
-        LampSet(kRowErase, kLampFailed);
-    }
-    ProgressBarSetPos(100);
-    StatusLampsPaint();
-    const int32_t restored = RetainRestoreStep();
-    if (restored != 1) {
-        LampSet(kRowErase, kLampFailed);
-    }
-    core::ConnectedDevice.TargetIdentified = 0;
-    return (r == 1 && restored == 1) ? 1 : 0;
-}
-
-int32_t BlankCheckStep() {
-    if (TargetPrepare() != 1) {
-        return 0;
-    }
-    Action("Memory Blank checking");
-    const steps::BlankOutcome blank = steps::BlankCheck(StepsPort(), steps::kQuillbaySteps);
-    int32_t result = kResultPassed;
-    if (blank == steps::BlankOutcome::Blank) {
-        LampSet(kRowBlankCheck, kLampPassed);
-        ProgressBarSetPos(100);
-    } else if (blank == steps::BlankOutcome::SelectedBlank) {
-        LampSet(kRowBlankCheck, kLampPassedKept);
-        ProgressBarSetPos(100);
-    } else {
-        LampSet(kRowBlankCheck, kLampFailed);
-        result = kResultFailed;
-    }
-    StatusLampsPaint();
-    return result;
-}
-
-int32_t WriteStep() {
-    if (core::Images.CodeImageHasData == 0) {
-        CodeFileOpen();
-        if (core::Images.CodeImageHasData == 0) {
-            return 0;
-        }
-    }
-    if (TargetPrepare() != 1) {
-        return 0;
-    }
-    WindowFactsMemoryForget();
-    ImagePrepare(Frame.AutoProgramActive, 0);
-    // The operator is always there to be asked: what the load named plays
-    // no part.
-    if (steps::CodeSizeCheck(StepsPort(), steps::kQuillbaySteps, false) != steps::CodeSize::Fits) {
-        ReportAppend(" WARNING!! Code size (including Serial Number\r\n");
-        ReportAppend("  and Model Text) is exceeding the Target\r\n");
-        ReportAppend(steps::kCodeSize.flashSpace);
-        LampSet(kRowWrite, kLampFailed);
-        StatusLampsPaint();
-        if (TimedMessageBox("Code size ( including Serial Number and Model Text )\r\n\r\n"
-                            "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
-                            "Would you like to continue writing process anyway?",
-                            "Error", kYesNoWarning) != platform::IDYES) {
-            ReportAppend(steps::kCodeSize.stopped);
-            ReportDoneFailed(0);
-            return kResultStopped;
-        }
-        ReportAppend(steps::kCodeSize.anyway);
-    }
-    if (ImagePrepare(Frame.AutoProgramActive, 1) != 1) {
-        ReportAppend("Serial Number or Model Text is defined\r\n");
-        ReportAppend(" on the active code space.\r\n");
-        ReportAppend(" Please check the serialization setup.\r\n");
-        if (Actions.SnOverlapAccepted != 1) {
-            if (TimedMessageBox(kSnOverlapQuestion, "Error", kYesNoWarning) != platform::IDYES) {
-                ReportAppend(" Writing procedure terminated .........");
-                ReportDoneFailed(0);
-                return 0;
-            }
-            ImagePrepare(Frame.AutoProgramActive, 0);
-            ReportAppend(" Writing procedure continue anyway .......\r\n");
-        }
-    }
-    Actions.SnOverlapAccepted = 0;
-
-    ProgressBarSetPos(0);
-    Action("Flash programming");
-    const steps::WriteOutcome written = steps::WriteSegments(StepsPort(), steps::kQuillbaySteps);
-    if (written.attempted) {
-        Actions.FlashWrittenFlags |= kFlashWritten;
-    }
-    const int32_t ok = steps::Code(written.result);
-    if (ok == 1) {
-        LampSet(kRowWrite, kLampPassed);
-        ProgressBarSetPos(100);
-    } else {
-        LampSet(kRowWrite, kLampFailed);
-    }
-    if (Frame.SnWrittenThisRun == 1) {
-        if (ok == 1) {
-            // The number packed for this run, as the SN step took it.
-            const std::string sn = SerialNumber.SerialNumberText;
-            ReportAppend("Writing SN - ... " + sn + " ...");
-            Actions.FlashWrittenFlags |= kSnWritten;
-            ReportDoneFailed(ok);
-            LampSet(kRowSerialNumber, kLampPassed);
-        } else {
-            LampSet(kRowSerialNumber, kLampFailed);
-        }
-    }
-    StatusLampsPaint();
-    return ok;
-}
-
-int32_t VerifyStep(int32_t full) {
-    if (TargetPrepare() != 1) {
-        return 0;
-    }
-    const int32_t mode = Settings.VerifyModeIndex;
-    core::ProgramImageChecksum();
-    const uint32_t imageSum = core::Images.ImageChecksum;
-    core::FlashOps.checksumTotal = 0;
-    WindowFactsSourceSum(imageSum);
-    WindowFactsMemoryForget();
-    int32_t ok = 1;
-    if (full == 0 && mode == 2) {
-        Action("Verifying check sum");
-        ok = steps::Code(steps::VerifyChecksum(StepsPort(), steps::kQuillbaySteps));
-        WindowFactsMemorySum(core::FlashOps.checksumTotal);
-        LampSet(kRowChecksum, ok == 1 ? kLampPassed : kLampFailed);
-    }
-    if (ok == 1 && (full == 1 || mode == 1)) {
-        Action("Verifying Flash Memory");
-        ok = steps::Code(steps::VerifySegments(StepsPort(), steps::kQuillbaySteps).result);
-    }
-    if (ok == 1) {
-        LampSet(kRowVerify, kLampPassed);
-        ProgressBarSetPos(100);
-    } else {
-        LampSet(kRowVerify, kLampFailed);
-    }
-    if (mode != 0 || full == 1) {
-        WindowFactsMemorySum(core::FlashOps.checksumTotal);
-        LampSet(kRowChecksum, core::FlashOps.checksumTotal == imageSum ? kLampPassed : kLampFailed);
-    }
-    if (full == 0 && ok == 1) {
-        ok = SnVerifyStep();
-        if (ok != 1) {
-            LampSet(kRowChecksum, kLampFailed);
-        }
-    }
-    StatusLampsPaint();
-    return ok;
 }
 
 int32_t SnVerifyStep() {
@@ -344,42 +127,6 @@ int32_t SnVerifyStep() {
     }
     ReportDoneFailed(ok);
     return ok;
-}
-
-int32_t DcoCheckStep(int32_t skip) {
-    if (skip == 1 || Settings.CheckDCOconstants_F2xx == 0) {
-        return 1;
-    }
-    if (TargetPrepare() != 1) {
-        return 0;
-    }
-    if (core::MemoryMap.active.series != 2) {
-        return 1;
-    }
-    Action("DCO constants verification");
-    return steps::Code(steps::DcoConstantsCheck(StepsPort()));
-}
-
-int32_t ReadStep(int32_t all) {
-    if (TargetPrepare() != 1) {
-        return 0;
-    }
-    LampSet(kRowRead, kLampReady);
-    StatusLampsPaint();
-    LabelReadStep(1);
-    core::ReadMaskBuild(all);
-    // Nothing of an earlier read may pass for this one's.
-    core::ReadImageClear();
-    ProgressBarSetPos(0);
-    const int32_t result = steps::Code(steps::ReadMemory(StepsPort(), steps::kQuillbaySteps));
-    if (result == 1) {
-        LampSet(kRowRead, kLampPassed);
-        ProgressBarSetPos(100);
-    } else {
-        LampSet(kRowRead, kLampFailed);
-    }
-    StatusLampsPaint();
-    return result;
 }
 
 int32_t LabelReadStep(int32_t) {
@@ -526,13 +273,19 @@ int32_t SnBoardWrite(const SerializationHooks& hooks, const std::string& sn) {
     ReportAppend("Writing Serial Number - " + sn);
     int32_t r = core::TargetWriteData(Settings.SNStartAddress, core::SerialNumberPlacedCount(),
                                       core::SerialData.SerialNumberBytes);
+    // The first byte the part holds other than written (a used location).
+    core::WriteMismatch found = core::FlashOps.mismatch;
     if (ModelOn()) {
         // Both must be written: a failed SN write is not hidden by the model's.
         r &= core::TargetWriteData(Settings.ModelTextStartAddr, core::ModelTextPlacedCount(),
                                    core::SerialData.ModelTextBytes);
+        if (found.at < 0) {
+            found = core::FlashOps.mismatch;
+        }
     }
     Actions.FlashWrittenFlags |= kSnWritten;
     ReportDoneFailed(r);
+    steps::ReportWriteMismatch(StepsPort(), found);
     if (r == 1) {
         // The label must read back as written.
         r = SnVerifyStep();
@@ -609,16 +362,279 @@ int32_t SnRecordStep() {
     return 0;
 }
 
-int32_t FuseBlowStep() {
-    if (Settings.BlowFuseEnable != 1) {
-        return 1;
+namespace {
+
+bool SameImage(const std::vector<uint8_t>& before) {
+    const core::ImageBytes& image = core::Images.CodeImage;
+    return before.size() == 2 * sizeof image.data &&
+           std::memcmp(before.data(), image.data, sizeof image.data) == 0 &&
+           std::memcmp(before.data() + sizeof image.data, image.used, sizeof image.used) == 0;
+}
+
+std::vector<uint8_t> ImageCopy() {
+    const core::ImageBytes& image = core::Images.CodeImage;
+    std::vector<uint8_t> copy(2 * sizeof image.data);
+    std::memcpy(copy.data(), image.data, sizeof image.data);
+    std::memcpy(copy.data() + sizeof image.data, image.used, sizeof image.used);
+    return copy;
+}
+
+} // namespace
+
+steps::RunCode AutoProgramCode() {
+    if (core::Images.CodeImageHasData == 0) {
+        CodeFileOpen();
+        // The time in the dialog is not the run's.
+        Frame.ProcedureStartTick = TickCount();
+        Frame.PromptTime = 0;
+        Frame.promptBase = platform::PromptOpenMilliseconds();
+        return core::Images.CodeImageHasData == 0 ? steps::RunCode::None : steps::RunCode::Changed;
     }
-    ProgressBarSetPos(0);
-    const int32_t r = steps::Code(steps::BlowFuse(StepsPort()));
-    ProgressBarSetPos(100);
-    LampSet(kRowFuse, r == 1 ? kLampPassed : kLampFailed);
-    StatusLampsPaint();
-    return r;
+    if (Settings.CodeFileReload != 1) {
+        return steps::RunCode::Loaded;
+    }
+    const std::vector<uint8_t> before = ImageCopy();
+    const int32_t r =
+        CodeFileReadAndReport(kCodeReadReload, core::CodeFileNames.CodeFile.FullPath());
+    if (r == -1) {
+        Settings.CodeFileReload = 0;
+        if (MainWindow.TheMainDialog != nullptr) {
+            MainWindow.TheMainDialog->CheckDlgButton(kMainReloadCodeFileCheck, 0);
+        }
+        return steps::RunCode::Loaded;
+    }
+    if (core::Images.CodeImageHasData == 0) {
+        return steps::RunCode::None;
+    }
+    return SameImage(before) ? steps::RunCode::Loaded : steps::RunCode::Changed;
+}
+
+namespace {
+
+using steps::Lamp;
+using steps::LampLook;
+using steps::StepResult;
+
+int32_t RowOf(Lamp lamp) {
+    switch (lamp) {
+    case Lamp::AutoProgram:
+        return kRowAutoProgram;
+    case Lamp::Connect:
+        return kRowConnect;
+    case Lamp::Erase:
+        return kRowErase;
+    case Lamp::BlankCheck:
+        return kRowBlankCheck;
+    case Lamp::Write:
+        return kRowWrite;
+    case Lamp::SerialNumber:
+        return kRowSerialNumber;
+    case Lamp::Verify:
+        return kRowVerify;
+    case Lamp::Read:
+        return kRowRead;
+    case Lamp::Checksum:
+        return kRowChecksum;
+    case Lamp::Fuse:
+        return kRowFuse;
+    }
+    return kRowAutoProgram;
+}
+
+int32_t BitmapOf(LampLook look) {
+    switch (look) {
+    case LampLook::Pending:
+        return kLampPending;
+    case LampLook::Ready:
+        return kLampReady;
+    case LampLook::Passed:
+        return kLampPassed;
+    case LampLook::Failed:
+    case LampLook::FailedUnlessStopped:
+        return kLampFailed;
+    case LampLook::Stopped:
+        return kLampStopped;
+    case LampLook::PassedKept:
+        return kLampPassedKept;
+    }
+    return kLampFailed;
+}
+
+uint32_t BoxFlags(steps::MessageStyle style) {
+    switch (style) {
+    case steps::MessageStyle::Error:
+        return kErrorBox;
+    case steps::MessageStyle::Warning:
+        return platform::MB_OK | platform::MB_ICONWARNING;
+    case steps::MessageStyle::Plain:
+        return platform::MB_OK;
+    case steps::MessageStyle::OkCancel:
+        return platform::MB_OKCANCEL | platform::MB_ICONQUESTION;
+    case steps::MessageStyle::YesNo:
+        return kYesNoWarning;
+    case steps::MessageStyle::YesNoDefaultNo:
+        return kYesNoWarning | platform::MB_DEFBUTTON2;
+    }
+    return kErrorBox;
+}
+
+steps::MessageAnswer AnswerOf(int id) {
+    switch (id) {
+    case platform::IDOK:
+        return steps::MessageAnswer::Ok;
+    case platform::IDCANCEL:
+        return steps::MessageAnswer::Cancel;
+    case platform::IDYES:
+        return steps::MessageAnswer::Yes;
+    case platform::IDNO:
+        return steps::MessageAnswer::No;
+    default:
+        return steps::MessageAnswer::None;
+    }
+}
+
+// A step worker's number as a result: 1 passed, 15 stopped, 31
+// terminated, anything else failed.
+StepResult ResultOfCode(int32_t code) {
+    return code == kResultTerminated ? StepResult::Terminated : steps::ResultOf(code);
+}
+
+class GuiRunPort final : public steps::ProcedurePort {
+public:
+    // --- The step port: the report, the bar, the boxes.
+    void Report(std::string_view text) override { ReportAppend(std::string(text)); }
+    void Progress(int32_t percent) override { ProgressBarSetPos(percent); }
+    steps::MessageAnswer Message(const char* caption, const std::string& text,
+                                 steps::MessageStyle style) override {
+        return AnswerOf(TimedMessageBox(text, caption, BoxFlags(style)));
+    }
+    void Caption(const char* step) override { Action(step); }
+    void DeviceFound(const std::string& type) override {
+        ProgressBarSetPos(100);
+        PendingLampsSet(kLampReady);
+        WindowFactsBoardFound(type, core::ConnectedDevice.version);
+    }
+
+    // --- The frame.
+    StepResult Open() override {
+        return ProcedureStart() == 1 ? StepResult::Passed : StepResult::Failed;
+    }
+    StepResult Connect() override { return ResultOfCode(TargetPrepare()); }
+    void Finish(StepResult result, steps::FinalAction action) override {
+        ProcedureFinish(steps::Code(result), action);
+    }
+    StepResult GoesOn(StepResult result) override {
+        return ResultOfCode(RunGoesOn(steps::Code(result)));
+    }
+    int32_t PrepareImage(int32_t options) override {
+        return ImagePrepare(Frame.AutoProgramActive, options);
+    }
+    steps::RunAnswers& Answers() override { return Actions.answers; }
+    steps::PendingRetained& Retained() override { return Actions.retained; }
+
+    void AutoProgramStarts() override {
+        StatusLampsReset();
+        gui::LampSet(kRowAutoProgram, kLampReady);
+        StatusLampsPaint();
+        Frame.AutoProgramActive = 1;
+        Actions.snOnBoardThisRun = 0;
+        Actions.snUsedThisRun = 0;
+        RepeatActionSet(1, "AUTO PROGRAM");
+    }
+    void AutoProgramEnds() override {
+        Frame.AutoProgramActive = 0;
+        Actions.answers.Reset();
+    }
+
+    // --- The code.
+    steps::RunCode AutoProgramCode() override { return gui::AutoProgramCode(); }
+    bool WriteCode() override {
+        if (core::Images.CodeImageHasData == 0) {
+            CodeFileOpen();
+            if (core::Images.CodeImageHasData == 0) {
+                return false;
+            }
+        }
+        if (Frame.AutoProgramActive == 1) {
+            // From here the board may carry the SN.
+            Actions.snOnBoardThisRun = Frame.SnWrittenThisRun;
+        }
+        return true;
+    }
+
+    // --- The display.
+    void LampSet(Lamp lamp, LampLook look) override {
+        const int32_t row = RowOf(lamp);
+        if (look == LampLook::FailedUnlessStopped && LampGet(row) == kLampStopped) {
+            return;
+        }
+        gui::LampSet(row, BitmapOf(look));
+    }
+    void LampsPaint() override { StatusLampsPaint(); }
+    void MemoryForget() override { WindowFactsMemoryForget(); }
+    void SourceSum(uint32_t sum) override { WindowFactsSourceSum(sum); }
+    void MemorySum(uint32_t sum) override { WindowFactsMemorySum(sum); }
+    void EraseStarts() override {
+        Actions.FlashWrittenFlags = 0;
+        // The memory's checksum of an earlier run no longer holds.
+        WindowFactsMemoryForget();
+    }
+    void FlashWritten() override { Actions.FlashWrittenFlags |= kFlashWritten; }
+
+    // --- The serial number and label.
+    bool SerialOrModelOn() const override { return SnOn() || ModelOn(); }
+    StepResult SerialNumberStep() override {
+        return ResultOfCode(SnStep(0, MainWindowText(kMainNextSnEdit)));
+    }
+    void SerialNumberWritten(StepResult write) override {
+        if (Frame.SnWrittenThisRun != 1) {
+            return;
+        }
+        if (write != StepResult::Passed) {
+            gui::LampSet(kRowSerialNumber, kLampFailed);
+            return;
+        }
+        // The number packed for this run, as the SN step took it.
+        const std::string sn = SerialNumber.SerialNumberText;
+        ReportAppend("Writing SN - ... " + sn + " ...");
+        Actions.FlashWrittenFlags |= kSnWritten;
+        ReportDoneFailed(1);
+        gui::LampSet(kRowSerialNumber, kLampPassed);
+    }
+    StepResult SerialNumberVerify() override { return ResultOfCode(SnVerifyStep()); }
+    void LabelRead() override { LabelReadStep(1); }
+    StepResult RunRecord() override {
+        // Only a number this run put on the target goes into the history,
+        // and the run passes only once it is there.
+        if (Frame.SnWrittenThisRun != 1) {
+            return StepResult::Passed;
+        }
+        Actions.snUsedThisRun = 1;
+        return ResultOfCode(SnRecordStep());
+    }
+    StepResult SerialNumberWrite() override {
+        return ResultOfCode(SnStep(1, MainWindowText(kMainNextSnEdit)));
+    }
+
+    // --- The fuse: the option's check box, whichever road.
+    bool FuseBlowWanted(bool /*autoProgram*/) const override {
+        return Settings.BlowFuseEnable == 1;
+    }
+};
+
+GuiRunPort& ThePort() {
+    static GuiRunPort port;
+    return port;
+}
+
+} // namespace
+
+steps::ProcedurePort& RunPort() {
+    return ThePort();
+}
+
+steps::StepPort& StepsPort() {
+    return ThePort();
 }
 
 } // namespace gui

@@ -29,6 +29,11 @@ struct StepOptions {
     bool sizeWarnsPastSelected =
         false;                    // the code-size check warns of code past the selected device
     bool mismatchNoStops = false; // No to the type question stops the run (15), not fails it
+    const char* codeSizeWarning = nullptr;  // the code-size warning's first lines
+    const char* codeSizeQuestion = nullptr; // the code-size question
+    bool codeSizeWarnsFirst = false;        // the warning (and a failed lamp) before the question
+    bool verifyChecksumAlways = false;      // every verify compares the checksum first
+    bool barSpansEachStep = false;          // each step's bar from 0 at its start to 100 at its end
 };
 
 enum class Deliverable { Quillbay, Quillcore };
@@ -104,6 +109,28 @@ constexpr StepOptions OptionsFor(Deliverable d) {
     // operator; a Quillcore host has always been given 0 (failed) for a No
     // to the type question, and its code tells the two apart.
     o.mismatchNoStops = !quillcore;
+    // Quillbay's operator is told that the serial number and model text
+    // count; Quillcore's host has no serialization in its runs.
+    o.codeSizeWarning = quillcore ? " WARNING!! Code size is exceeding the Target\r\n"
+                                  : " WARNING!! Code size (including Serial Number\r\n"
+                                    "  and Model Text) is exceeding the Target\r\n";
+    o.codeSizeQuestion =
+        quillcore ? "Code size exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
+                    "Would you like to continue writing process anyway?"
+                  : "Code size ( including Serial Number and Model Text )\r\n\r\n"
+                    "exceeds the Target Microcontroller Flash Memory space.\r\n\r\n"
+                    "Would you like to continue writing process anyway?";
+    // Quillbay's report and lamp show the fault while the operator decides;
+    // Quillcore's log has the warning after the answer, where a host that
+    // reads it afterwards finds it with the run's outcome.
+    o.codeSizeWarnsFirst = !quillcore;
+    // Quillcore's host has always found the checksum line in every verify's
+    // log; Quillbay's VERIFY FLASH reads back in full, and its AUTO PROGRAM
+    // compares checksums only where the verify mode is Fast.
+    o.verifyChecksumAlways = quillcore;
+    // Quillcore's progress dialog shows each step's bar from empty to full;
+    // Quillbay's main window shows it full where the step passed.
+    o.barSpansEachStep = quillcore;
     return o;
 }
 

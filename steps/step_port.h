@@ -10,9 +10,10 @@
 
 namespace steps {
 
-// YesNoDefaultNo: a question whose Yes cannot be undone on the wrong board;
-// Enter answers No.
-enum class MessageStyle { Error, Warning, OkCancel, YesNo, YesNoDefaultNo };
+// Error: OK with the error icon; Warning: OK with the exclamation icon;
+// Plain: OK alone; OkCancel and YesNo: the questions. YesNoDefaultNo: a
+// question whose Yes cannot be undone on the wrong board; Enter answers No.
+enum class MessageStyle { Error, Warning, Plain, OkCancel, YesNo, YesNoDefaultNo };
 enum class MessageAnswer { None, Ok, Cancel, Yes, No };
 
 class StepPort {

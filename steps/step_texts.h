@@ -37,6 +37,27 @@ inline constexpr CodeSizeTexts kCodeSize{"  Writing procedure terminated .......
                                          "  Writing procedure continue anyway.\r\n",
                                          "  Microcontroller Flash Memory space.\r\n"};
 
+// The checks of the code before it is written: the serial number or model
+// text on defined code, code in the retained location, code in a locked
+// Info-A segment.
+inline constexpr const char* kSnOverlapQuestion =
+    "Serial Number or Model Text location\r\n"
+    "overlaps active code space.\r\n\r\n"
+    "Please check the serialization setup.\r\n\r\n"
+    "Would you like to continue writing process anyway?";
+inline constexpr const char* kGoOnAnywayLine = " Writing procedure continue anyway .......\r\n";
+inline constexpr const char* kWriteStoppedLine = " Writing procedure terminated .........";
+inline constexpr const char* kRetainOverlapQuestion =
+    "Code Data overlaps the specified location of the Retain Data.\r\n\r\n"
+    "Would you like to continue writing process anyway\r\n"
+    "and ignore the code data in the retain data location?";
+inline constexpr const char* kRetainSerialBox =
+    "Serial Number or Model Text location overlaps the \r\n"
+    "specified location of the Retain Data.\r\n\r\n"
+    "---- Procedure terminated ---- ";
+inline constexpr const char* kInfoAGoOnLine =
+    " Writing procedure without data in Info-A segment....\r\n";
+
 // The retained areas written back after the erase, or found intact.
 struct RetainTexts {
     const char* restoring;

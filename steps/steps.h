@@ -4,6 +4,8 @@
 // around it keeps what only it has (status lamps, the serial number, the
 // run's frame and clock).
 
+#include "core/byte_account.h"
+#include "core/flash_state.h"
 #include "steps/step_options.h"
 #include "steps/step_port.h"
 #include "steps/step_result.h"
@@ -99,16 +101,21 @@ struct WriteOutcome {
     StepResult result = StepResult::Failed;
     bool attempted = false; // a block went to the target (the flash may have changed)
 };
-WriteOutcome WriteSegments(StepPort& port, const StepOptions& options);
+// Every block the part was found to hold goes into the account as checked.
+WriteOutcome WriteSegments(StepPort& port, const StepOptions& options,
+                           core::ByteAccount* account = nullptr);
 
-// The checksum comparison with its report line.
-StepResult VerifyChecksum(StepPort& port, const StepOptions& options);
+// The checksum comparison with its report line; a passed one checks every
+// word of the verify mask in the account.
+StepResult VerifyChecksum(StepPort& port, const StepOptions& options,
+                          core::ByteAccount* account = nullptr);
 // The read-back of every segment the image marks for checking.
 struct VerifyOutcome {
     StepResult result = StepResult::Passed;
     int32_t failedAt = 0; // the first segment that failed
 };
-VerifyOutcome VerifySegments(StepPort& port, const StepOptions& options);
+VerifyOutcome VerifySegments(StepPort& port, const StepOptions& options,
+                             core::ByteAccount* account = nullptr);
 
 // The read of every block the read mask selects into the read image, with
 // the report line; a block that cannot be read is asked about where boxes
@@ -131,6 +138,18 @@ void FinishStartLine(StepPort& port);
 // close, the library's unload): the line kSupplyNotOffLine while the
 // target may still be powered (core::Target.supplyMayBeOn).
 void SupplyOffLine(StepPort& port);
+
+// The line of the byte where the last write's check found the part holding
+// other data than written (core::FlashOps.mismatch), if any; of found.
+void ReportWriteMismatch(StepPort& port);
+void ReportWriteMismatch(StepPort& port, const core::WriteMismatch& found);
+
+// The account's left-out ranges, a line each ("  Left out: 64 bytes at
+// 0x10C0 - 0x10FF, locked Info-A segment"), once in a run.
+void ReportLeftOut(StepPort& port, core::ByteAccount& account);
+// The line of the first words to be written that nothing found equal in
+// the part; false (no line) when every one was.
+bool ReportUnchecked(StepPort& port, const core::ByteAccount& account);
 
 // The port's verdict lines: "...\t failed" for Failed, else "...\t done";
 // "...\t failed" for Failed, "...\t BLOWN" for FuseBlown, else "...\t OK".

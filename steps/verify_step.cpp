@@ -1,4 +1,5 @@
 #include "core/code_image.h"
+#include "core/flash_state.h"
 #include "core/flash_verify.h"
 #include "core/segment_table.h"
 #include "steps/steps.h"
@@ -7,14 +8,18 @@
 
 namespace steps {
 
-StepResult VerifyChecksum(StepPort& port, const StepOptions& options) {
+StepResult VerifyChecksum(StepPort& port, const StepOptions& options, core::ByteAccount* account) {
     port.Report(options.checksumLine);
     const StepResult result = PassedIf(core::TargetVerifyChecksum() == 1);
+    if (result == StepResult::Passed && account != nullptr) {
+        account->Checked(core::kImageStart, core::FlashEndAddress() - core::kImageStart + 1);
+    }
     ReportOkFailedBlown(port, result);
     return result;
 }
 
-VerifyOutcome VerifySegments(StepPort& port, const StepOptions& options) {
+VerifyOutcome VerifySegments(StepPort& port, const StepOptions& options,
+                             core::ByteAccount* account) {
     port.Report("Verifying Flash Memory ................");
     const core::SegmentTableState& table = core::SegmentTable;
     int32_t total = options.verifyCountsOneMore ? 1 : 0;
@@ -40,6 +45,9 @@ VerifyOutcome VerifySegments(StepPort& port, const StepOptions& options) {
                 port.Progress((done + 1) * 100 / total + 1);
             }
             break;
+        }
+        if (account != nullptr) {
+            account->Checked(s.start, s.length);
         }
         ++done;
         port.Progress(done * 100 / total + 1);

@@ -8,6 +8,7 @@
 //   word must show the entry of an image that defines all words, or of one
 //   that defines none.
 
+#include "core/byte_account.h"
 #include "core/code_image.h"
 #include "core/device_select.h"
 #include "core/memory_map.h"
@@ -123,7 +124,8 @@ const WordCase kWordCases[] = {
      0,
      "mode 4: the main range switched off"},
     {"2619", 0xF26F, {.mode = 1}, 0x10C0, true, 0, 0, 0, "the locked Info-A stays"},
-    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10FE, true, 1, 1, 1, "Info-A unlocked"},
+    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10F6, true, 1, 1, 1, "Info-A unlocked"},
+    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10FE, true, 1, 0, 0, "the DCO bytes kept"},
     {"2619", 0xF26F, {.mode = 1}, 0x10BE, true, 1, 1, 1, "B below the locked A"},
     {"2619", 0xF26F, {.mode = 0}, 0x10C0, false, 1, 0, 0, "mode 0 erases Info-A as well"},
     {"2619", 0xF26F, {.mode = 4, .keys = 8}, 0x1000, false, 1, 0, 0, "mode 4: D switched on"},
@@ -139,8 +141,8 @@ const WordCase kWordCases[] = {
     {"5438", 0x5438, {.mode = 0}, 0x5C00, true, 1, 1, 1, "the main flash's first word"},
     {"5438", 0x5438, {.mode = 0}, 0x45BFE, true, 1, 1, 1, "the window's last word"},
     {"5438", 0x5438, {.mode = 0}, 0xFF7C, true, 1, 1, 1, "0xFF7C of a later F5xx"},
-    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7C, true, 1, 0, 1, "early F5xx: not written"},
-    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7E, true, 1, 0, 1, "early F5xx: not written"},
+    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7C, true, 1, 0, 0, "early F5xx: not written"},
+    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7E, true, 1, 0, 0, "early F5xx: not written"},
     {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF80, true, 1, 1, 1, "early F5xx: written"},
 };
 
@@ -404,6 +406,53 @@ void RandomSettings(std::mt19937& rng) {
     Settings.ReadDefMainMemEn = rng() % 4 != 0;
     Settings.ReadStartAddr = AnyAddress(rng);
     Settings.ReadStopAddr = AnyAddress(rng);
+    Settings.RetainInfoCalData = rng() % 2;
+    Settings.RetainDefinedData = rng() % 2;
+    Settings.RetainDataStart = AnyAddress(rng);
+    Settings.RetainDataStop = Settings.RetainDataStart + static_cast<int32_t>(rng() % 300) - 20;
+}
+
+// The account of the image as prepared: write and verify walk the same
+// words, and every defined byte is either to be written (in the write
+// mask) or inside exactly one left-out range whose reason is the one the
+// rules give its word; the ranges hold no byte to be written.
+void ExpectAccountAgrees() {
+    const ByteAccount account = ByteAccountBuild();
+    ASSERT_EQ(FirstDifference(Images.WriteMask, {Images.VerifyMask, Images.VerifyMask + kMaskSize}),
+              -1)
+        << "write and verify masks";
+    int64_t toWrite = 0;
+    size_t range = 0;
+    for (int32_t i = 0; i < kImageSize; ++i) {
+        if (Images.ProgramImage.used[i] == 0) {
+            continue;
+        }
+        const int64_t a = kImageStart + int64_t{i};
+        while (range < account.leftOut.size() && account.leftOut[range].last < a) {
+            ++range;
+        }
+        const bool inRange = range < account.leftOut.size() && account.leftOut[range].first <= a;
+        const bool written = Images.WriteMask[WordIndex(a)] != 0;
+        ASSERT_NE(written, inRange) << std::hex << "0x" << a;
+        if (written) {
+            ++toWrite;
+            ASSERT_EQ(account.unchecked[static_cast<size_t>(WordIndex(a))], 1) << std::hex << a;
+        } else {
+            ASSERT_EQ(LeftOutOf(a), account.leftOut[range].reason) << std::hex << "0x" << a;
+        }
+    }
+    EXPECT_EQ(account.toWrite, toWrite);
+    int64_t bytes = 0;
+    for (const LeftOutRange& r : account.leftOut) {
+        ASSERT_NE(r.reason, LeftOut::None);
+        ASSERT_LE(r.first, r.last);
+        bytes += r.bytes;
+    }
+    int64_t defined = 0;
+    for (const uint8_t u : Images.ProgramImage.used) {
+        defined += u != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(bytes + toWrite, defined);
 }
 
 struct WalkCase {
@@ -460,6 +509,7 @@ TEST_P(MaskWalkTest, EachWordTakesTheEntryOfTheFullOrTheEmptyImage) {
             ASSERT_EQ(FirstDifference(Images.WriteMask, want.write), -1) << "write mask";
             ASSERT_EQ(FirstDifference(Images.VerifyMask, want.verify), -1) << "verify mask";
             ExpectFlagsAsPlain("prepared");
+            ExpectAccountAgrees();
         }
     }
 

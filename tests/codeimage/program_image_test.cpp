@@ -162,6 +162,7 @@ TEST_F(ProgramImageTest, SegmentNeedFlagsComeFromTheMasks) {
     EXPECT_EQ(check, expected);
 }
 
+// Written and verified alike: a word the part never gets is not compared.
 TEST_F(ProgramImageTest, EarlyF5xxDevicesSkipTwoWordsWhenWriting) {
     for (int32_t early : {0, 1}) {
         SCOPED_TRACE(early);
@@ -174,7 +175,8 @@ TEST_F(ProgramImageTest, EarlyF5xxDevicesSkipTwoWordsWhenWriting) {
             SCOPED_TRACE(a);
             const bool skipped = early && (a == 0xFF7C || a == 0xFF7E);
             EXPECT_EQ(Images.WriteMask[WordIndex(a)], skipped ? 0 : 1);
-            EXPECT_EQ(Images.VerifyMask[WordIndex(a)], 1);
+            EXPECT_EQ(Images.VerifyMask[WordIndex(a)], skipped ? 0 : 1);
+            EXPECT_EQ(LeftOutOf(a), skipped ? LeftOut::PartRevision : LeftOut::None);
             EXPECT_EQ(Images.EraseMask[WordIndex(a)], 1);
         }
     }

@@ -166,7 +166,10 @@ TEST_F(FlashWriteTest, EarlyF5xxPartsNeverGetTheirProtectedBytesThroughALowBlock
             Prepare();
             EXPECT_EQ(TargetWriteImageBlock(0xFF70, 16), kWriteOk);
         } else {
-            EXPECT_EQ(TargetWriteData(0xFF70, 16, bytes.data()), 1);
+            // Data the part cannot take there is no data written: the write
+            // fails at the first such byte.
+            EXPECT_EQ(TargetWriteData(0xFF70, 16, bytes.data()), c.patched ? 0 : 1);
+            EXPECT_EQ(FlashOps.mismatch.at, c.patched ? 0xFF7C : -1);
         }
         EXPECT_EQ(Transfers(0), (std::vector<Transfer>{{0xFF70, 16}}));
         const std::vector<uint8_t> flash = sim::Sim().PeekRange(0xFF70, 16);

@@ -190,8 +190,9 @@ TEST_F(ActionsTest, ReadAllUserAndSkippedError) {
     EXPECT_FALSE(Unattended());
 }
 
-// WRITE SN on flash already holding other bits: AND-written, the read-back
-// differs, the action fails without history or next number.
+// WRITE SN on flash already holding other bits: AND-written, the write's
+// check names the first byte that differs, the action fails without
+// history or next number.
 TEST_F(ActionsTest, WriteSnVerifiesItsReadBack) {
     Config("");
     FixedSerialNumber sn;
@@ -207,6 +208,10 @@ TEST_F(ActionsTest, WriteSnVerifiesItsReadBack) {
         report = d.Target().GetItemText(1026);
     });
     EXPECT_NE(report.find("Writing Serial Number - 0000012345"), std::string::npos) << report;
+    // '0' (0x30) over 0x0F leaves 0x00: the write names where.
+    EXPECT_NE(report.find("\t failed\r\n  Write check failed at 0xF000: holds 0x00, not 0x30\r\n"),
+              std::string::npos)
+        << report;
     EXPECT_EQ(sn.historyRecords, 0);
     EXPECT_EQ(Lamp(gui::kRowSerialNumber), gui::kLampFailed);
     EXPECT_NE(report.find(" --------------- FAILED !!! -----------------"), std::string::npos);

@@ -3,6 +3,7 @@
 
 #include "tests/flash/flash_fixture.h"
 
+#include "core/byte_account.h"
 #include "core/code_image.h"
 #include "core/device_select.h"
 #include "core/program_image.h"
@@ -113,6 +114,51 @@ TEST_F(StepsTest, TheWriteGroupsAndReadsTheSupplyOnlyWhereItsOptionsSay) {
                     << std::hex << a;
             }
         }
+    }
+}
+
+// The write judges the part against what it was asked to write: the same
+// image over itself passes with every word found in the part; a cell that
+// keeps a cleared bit fails the write at its address, and nothing of the
+// blocks checked with it counts as found.
+TEST_F(StepsTest, TheWriteChecksThePartAndNamesTheFirstByteThatDiffers) {
+    for (const Deliverable& d : kBoth) {
+        SCOPED_TRACE(d.name);
+        Connect("149");
+        const std::vector<uint8_t> image = Pattern(0x2000, 0x1000);
+        Define(0x2000, image);
+        Prepare();
+        RecordingPort port;
+        for (int pass = 0; pass < 2; ++pass) {
+            core::ByteAccount account = core::ByteAccountBuild();
+            EXPECT_EQ(steps::WriteSegments(port, d.options, &account).result, StepResult::Passed);
+            int32_t first = 0;
+            int32_t last = 0;
+            EXPECT_FALSE(account.FirstUnchecked(first, last)) << std::hex << first;
+        }
+        EXPECT_TRUE(port.boxes.empty());
+
+        Connect("149");
+        Define(0x2000, image);
+        Prepare();
+        sim::Sim().Poke(0x2A31, static_cast<uint8_t>(image[0xA31] & 0x0F));
+        core::ByteAccount account = core::ByteAccountBuild();
+        port = RecordingPort{};
+        EXPECT_EQ(steps::WriteSegments(port, d.options, &account).result, StepResult::Failed);
+        char line[96];
+        std::snprintf(line, sizeof line,
+                      "  Write check failed at 0x2A31: holds 0x%2.2X, not 0x%2.2X\r\n",
+                      image[0xA31] & 0x0F, image[0xA31]);
+        EXPECT_EQ(port.report, std::string("Flash programming ................."
+                                           "...\t failed\r\n") +
+                                   line);
+        ASSERT_EQ(port.boxes.size(), 1u);
+        EXPECT_NE(port.boxes[0].find("Segment Address - 0x2A00"), std::string::npos)
+            << port.boxes[0];
+        int32_t first = 0;
+        int32_t last = 0;
+        ASSERT_TRUE(account.FirstUnchecked(first, last));
+        EXPECT_EQ(first, 0x2000);
     }
 }
 

@@ -1,0 +1,67 @@
+#include "steps/procedures.h"
+
+namespace steps {
+
+namespace {
+
+// Opens the target, runs step and finishes with its result; a failed open
+// is the action's result, without the finish.
+template <typename Step> StepResult OpenStepFinish(ProcedurePort& port, Step step) {
+    const StepResult open = port.Open();
+    if (open != StepResult::Passed) {
+        return open;
+    }
+    const StepResult result = step();
+    port.Finish(result, FinalAction::None);
+    return result;
+}
+
+// A single action's own run: no answer of an earlier run stands.
+void ActionStarts(ProcedurePort& port) {
+    port.Answers().Reset();
+}
+
+} // namespace
+
+StepResult EraseAction(ProcedurePort& port, const StepOptions& options, EraseScope scope) {
+    ActionStarts(port);
+    port.PrepareImage(0);
+    return OpenStepFinish(port, [&] { return EraseStep(port, options, scope); });
+}
+
+StepResult BlankCheckAction(ProcedurePort& port, const StepOptions& options) {
+    ActionStarts(port);
+    port.PrepareImage(0);
+    return OpenStepFinish(port, [&] { return BlankCheckStep(port, options); });
+}
+
+StepResult WriteAction(ProcedurePort& port, const StepOptions& options) {
+    ActionStarts(port);
+    port.PrepareImage(0);
+    core::ByteAccount account;
+    return OpenStepFinish(port, [&] { return WriteStep(port, options, account); });
+}
+
+StepResult VerifyAction(ProcedurePort& port, const StepOptions& options) {
+    ActionStarts(port);
+    port.PrepareImage(0);
+    core::ByteAccount account;
+    return OpenStepFinish(port, [&] { return VerifyStep(port, options, true, account); });
+}
+
+StepResult ReadAction(ProcedurePort& port, const StepOptions& options, bool all) {
+    ActionStarts(port);
+    return OpenStepFinish(port, [&] { return ReadStep(port, options, all); });
+}
+
+StepResult BlowFuseAction(ProcedurePort& port, const StepOptions& options) {
+    ActionStarts(port);
+    return OpenStepFinish(port, [&] { return FuseBlowStep(port, options, false); });
+}
+
+StepResult SerialNumberAction(ProcedurePort& port, const StepOptions& /*options*/) {
+    ActionStarts(port);
+    return OpenStepFinish(port, [&] { return port.SerialNumberWrite(); });
+}
+
+} // namespace steps
