@@ -32,15 +32,6 @@ bool CodeLoaded() {
     return core::Images.CodeImageHasData != 0 && core::CodeImageUsedCount() > 0;
 }
 
-// The same, and when there is none the report says why the run fails.
-bool CodeLoadedOrSaid() {
-    if (CodeLoaded()) {
-        return true;
-    }
-    ReportAppend("  No code loaded: read a code file or fill the code buffer first.\r\n");
-    return false;
-}
-
 void DcoEntryLine(int32_t n, int32_t kHz) {
     ReportAppend(platform::FormatC("  DCO%1.1i-%6.3f MHz  Result=%7.4f", n, kHz * 0.001, 0.0));
     ReportAppend("...\t failed\r\n");
@@ -85,7 +76,6 @@ public:
             Procedure.presenter->Progress(100);
         }
     }
-
     // --- The frame.
     StepResult Open() override { return steps::ResultOf(OpenStep()); }
     StepResult Connect() override { return steps::ResultOf(ConnectStep(1)); }
@@ -113,9 +103,9 @@ public:
 
     // --- The code: the host's, never asked for.
     steps::RunCode AutoProgramCode() override {
-        return CodeLoadedOrSaid() ? steps::RunCode::Loaded : steps::RunCode::None;
+        return CodeLoaded() ? steps::RunCode::Loaded : steps::RunCode::None;
     }
-    bool WriteCode() override { return CodeLoadedOrSaid(); }
+    bool WriteCode() override { return CodeLoaded(); }
     bool CodeOutsideNamedAtLoad() const override { return CodeOutsideDeviceTold(); }
 
     // --- The DCO step: the calibration entries are not provided here.
@@ -190,10 +180,17 @@ int32_t AutoProgram() {
 }
 
 int32_t FuseCheckProcedure() {
-    if (OpenStep() != kProcDone) {
+    if (steps::OpenRun(ThePort()) != StepResult::Passed) {
         return kProcFailed;
     }
     return FinishStep(JtagStart());
+}
+
+int32_t OpenProcedure() {
+    // A target that opened stays active for the host's direct access, with
+    // no finish; a run that could not open it ends as every run does.
+    const StepResult open = steps::OpenRun(ThePort());
+    return open == StepResult::Passed ? ConnectStep(1) : steps::Code(open);
 }
 
 int32_t EraseProcedure(int32_t argument) {
@@ -221,6 +218,7 @@ int32_t ReadProcedure() {
 int32_t BlowFuseProcedure() {
     if ((core::Settings.BlowFuseEnable & 1) == 0) {
         ReportAppend("Blow Fuse Enable flag is inactive - Procedure terminated.\r\n");
+        steps::FinishVerdict(ThePort(), StepResult::Failed, 0);
         return kProcFailed;
     }
     return steps::Code(steps::BlowFuseAction(ThePort(), Options()));

@@ -97,7 +97,8 @@ TEST_F(AdapterLinkTest, AnUnloadThatSwitchedTheSupplyOffSaysNothing) {
 
 // Only the adapter's bootloader answers: selecting it fails, and the
 // start-up names the reason; a host that never selects by ID finds its
-// first procedure failing at the open with the same words.
+// procedures failing at the open with the same words, each report ending
+// with its verdict.
 TEST_F(AdapterLinkTest, AnAdapterInItsBootloaderIsNamedAtTheConnect) {
     testsupport::WriteFile(dir.File("config.ini"), "VccIndex 4\r\n");
     sim::EmuFaults bootloader;
@@ -123,12 +124,17 @@ TEST_F(AdapterLinkTest, AHostThatNeverSelectsFindsTheBootloaderAtTheOpen) {
     core::Settings.Selected_UIF = "COM7";
     ASSERT_EQ(F_SetConfig(30, 2), 1);
     LoadCode();
-    EXPECT_EQ(F_AutoProgram(0), 0);
-    const std::string report = TakeReport();
-    EXPECT_NE(report.find("=====================================\r\n" + kBootloaderText + "\r\n"),
-              std::string::npos)
-        << report;
-    EXPECT_EQ(report.find("Programming adapter is not present."), std::string::npos) << report;
+    const std::string failed = " --------------- FAILED !!! -----------------\r\n";
+    for (const auto& run : {+[] { return F_AutoProgram(0); }, +[] { return F_Memory_Erase(1); }}) {
+        EXPECT_EQ(run(), 0);
+        const std::string report = TakeReport();
+        EXPECT_NE(
+            report.find("=====================================\r\n" + kBootloaderText + "\r\n"),
+            std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("Programming adapter is not present."), std::string::npos) << report;
+        EXPECT_TRUE(EndsWithOnly(report, failed)) << report;
+    }
 }
 
 } // namespace
