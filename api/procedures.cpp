@@ -9,6 +9,8 @@
 #include "core/memory_map.h"
 #include "core/program_image.h"
 #include "core/settings.h"
+#include "core/target_connect.h"
+#include "core/target_state.h"
 #include "platform/c_locale.h"
 #include "platform/sound.h"
 #include "steps/procedures.h"
@@ -76,6 +78,16 @@ public:
             Procedure.presenter->Progress(100);
         }
     }
+    // A link the debug interface gave up on has closed the target layer's
+    // interface (lib_target.cpp): open it again.
+    steps::FirstRequestLink ReopenLostLink() override {
+        if (core::Target.TargetInterfaceOpen != 0) {
+            return steps::FirstRequestLink::Alive;
+        }
+        return core::TargetOpen() == 1 ? steps::FirstRequestLink::Reopened
+                                       : steps::FirstRequestLink::Gone;
+    }
+
     // --- The frame.
     StepResult Open() override { return steps::ResultOf(OpenStep()); }
     StepResult Connect() override { return steps::ResultOf(ConnectStep(1)); }

@@ -137,5 +137,67 @@ TEST_F(AdapterLinkTest, AHostThatNeverSelectsFindsTheBootloaderAtTheOpen) {
     }
 }
 
+// The adapter unplugged and plugged in again between two procedures: the
+// library keeps the interface open, so the next procedure's first request
+// (the supply switched on, or, where the board has its own supply, the
+// supply read) finds the link dead. The procedure opens the adapter again
+// and passes, AUTO PROGRAM and a single step alike. With the cable still
+// out it fails at the open as a missing adapter does, with no word of a
+// low supply it never measured, the verdict last; once the adapter is back
+// the next one passes.
+TEST_F(AdapterLinkTest, TheFirstProcedureAfterAReplugPasses) {
+    const std::string failed = " --------------- FAILED !!! -----------------\r\n";
+    struct Case {
+        const char* name;
+        bool adapterPowers;
+        bool autoProgram; // else the verify of the board programmed
+    };
+    const Case cases[] = {
+        {"AUTO PROGRAM, the adapter powers", true, true},
+        {"verify, the adapter powers", true, false},
+        {"AUTO PROGRAM, the board's own supply", false, true},
+        {"verify, the board's own supply", false, false},
+    };
+    Ready("149");
+    LoadCode();
+    pty->adapter().Locked([&] {
+        pty->target().SetExternalSupply(3300);
+        return 0;
+    });
+    const auto run = [](const Case& c) {
+        return c.autoProgram ? F_AutoProgram(0) : F_Memory_Verify(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(F_SetConfig(2, c.adapterPowers ? 1 : 0), 1);
+        ASSERT_EQ(F_AutoProgram(0), 1);
+        TakeReport();
+        ASSERT_EQ(core::Target.TargetInterfaceOpen, 1);
+
+        pty->Stop();
+        std::string error;
+        ASSERT_TRUE(pty->Start(&error)) << error;
+        EXPECT_EQ(run(c), 1);
+        const std::string first = TakeReport();
+        EXPECT_NE(first.find(" -------- D O N E ---"), std::string::npos) << first;
+
+        pty->Stop();
+        EXPECT_EQ(run(c), 0);
+        const std::string out = TakeReport();
+        EXPECT_NE(out.find("=====================================\r\n"
+                           "Error\r\nProgramming adapter is not present.\r\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("Vcc"), std::string::npos) << out;
+        EXPECT_EQ(out.find("JTAG communication"), std::string::npos) << out;
+        EXPECT_TRUE(EndsWithOnly(out, failed)) << out;
+
+        ASSERT_TRUE(pty->Start(&error)) << error;
+        EXPECT_EQ(run(c), 1);
+        const std::string back = TakeReport();
+        EXPECT_NE(back.find(" -------- D O N E ---"), std::string::npos) << back;
+    }
+}
+
 } // namespace
 } // namespace api_test
