@@ -53,6 +53,21 @@ protected:
     int32_t Supply() {
         return pty->adapter().Locked([&] { return pty->target().AdapterSupply(); });
     }
+    // A new board of the same type: its flash erased.
+    void Blank() {
+        pty->adapter().Locked([&] { return sim::EmuSelectDeviceNamed(pty->target(), "149"); });
+    }
+    // The board holds LoadCode's bytes, read back from the emulated target.
+    bool BoardHoldsCode() {
+        const std::vector<uint8_t> board =
+            pty->adapter().Locked([&] { return pty->target().PeekRange(0xE000, 0x800); });
+        for (int32_t a = 0xE000; a < 0xE800; ++a) {
+            if (board[static_cast<size_t>(a - 0xE000)] != static_cast<uint8_t>(a * 5)) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 // An adapter that stalls for good in the middle of AUTO PROGRAM: the finish
@@ -177,9 +192,14 @@ TEST_F(AdapterLinkTest, TheFirstProcedureAfterAReplugPasses) {
         pty->Stop();
         std::string error;
         ASSERT_TRUE(pty->Start(&error)) << error;
+        if (c.autoProgram) {
+            Blank();
+            ASSERT_FALSE(BoardHoldsCode());
+        }
         EXPECT_EQ(run(c), 1);
         const std::string first = TakeReport();
         EXPECT_NE(first.find(" -------- D O N E ---"), std::string::npos) << first;
+        EXPECT_TRUE(BoardHoldsCode());
 
         pty->Stop();
         EXPECT_EQ(run(c), 0);
