@@ -424,8 +424,8 @@ TEST_F(ActionsTest, EveryRunThatCannotStartEndsWithItsVerdict) {
     struct RoadCase {
         Road road;
         const char* name;
-        std::string reason; // in the report, else in the box (box)
-        bool box;
+        std::string reason; // the report's line that says why ("": the box alone)
+        bool box;           // the open's box says it
     };
     const RoadCase roads[] = {
         {Road::HeldPort, "port held", "MSP-FET430UIF is already in use.\r\n", true},
