@@ -53,6 +53,21 @@ protected:
     int32_t Supply() {
         return pty->adapter().Locked([&] { return pty->target().AdapterSupply(); });
     }
+    // A new board of the same type: its flash erased.
+    void Blank() {
+        pty->adapter().Locked([&] { return sim::EmuSelectDeviceNamed(pty->target(), "149"); });
+    }
+    // The board holds LoadCode's bytes, read back from the emulated target.
+    bool BoardHoldsCode() {
+        const std::vector<uint8_t> board =
+            pty->adapter().Locked([&] { return pty->target().PeekRange(0xE000, 0x800); });
+        for (int32_t a = 0xE000; a < 0xE800; ++a) {
+            if (board[static_cast<size_t>(a - 0xE000)] != static_cast<uint8_t>(a * 5)) {
+                return false;
+            }
+        }
+        return true;
+    }
 };
 
 // An adapter that stalls for good in the middle of AUTO PROGRAM: the finish
@@ -97,7 +112,8 @@ TEST_F(AdapterLinkTest, AnUnloadThatSwitchedTheSupplyOffSaysNothing) {
 
 // Only the adapter's bootloader answers: selecting it fails, and the
 // start-up names the reason; a host that never selects by ID finds its
-// first procedure failing at the open with the same words.
+// procedures failing at the open with the same words, each report ending
+// with its verdict.
 TEST_F(AdapterLinkTest, AnAdapterInItsBootloaderIsNamedAtTheConnect) {
     testsupport::WriteFile(dir.File("config.ini"), "VccIndex 4\r\n");
     sim::EmuFaults bootloader;
@@ -123,12 +139,84 @@ TEST_F(AdapterLinkTest, AHostThatNeverSelectsFindsTheBootloaderAtTheOpen) {
     core::Settings.Selected_UIF = "COM7";
     ASSERT_EQ(F_SetConfig(30, 2), 1);
     LoadCode();
-    EXPECT_EQ(F_AutoProgram(0), 0);
-    const std::string report = TakeReport();
-    EXPECT_NE(report.find("=====================================\r\n" + kBootloaderText + "\r\n"),
-              std::string::npos)
-        << report;
-    EXPECT_EQ(report.find("Programming adapter is not present."), std::string::npos) << report;
+    const std::string failed = " --------------- FAILED !!! -----------------\r\n";
+    for (const auto& run : {+[] { return F_AutoProgram(0); }, +[] { return F_Memory_Erase(1); }}) {
+        EXPECT_EQ(run(), 0);
+        const std::string report = TakeReport();
+        EXPECT_NE(
+            report.find("=====================================\r\n" + kBootloaderText + "\r\n"),
+            std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("Programming adapter is not present."), std::string::npos) << report;
+        EXPECT_TRUE(EndsWithOnly(report, failed)) << report;
+    }
+}
+
+// The adapter unplugged and plugged in again between two procedures: the
+// library keeps the interface open, so the next procedure's first request
+// (the supply switched on, or, where the board has its own supply, the
+// supply read) finds the link dead. The procedure opens the adapter again
+// and passes, AUTO PROGRAM and a single step alike. With the cable still
+// out it fails at the open as a missing adapter does, with no word of a
+// low supply it never measured, the verdict last; once the adapter is back
+// the next one passes.
+TEST_F(AdapterLinkTest, TheFirstProcedureAfterAReplugPasses) {
+    const std::string failed = " --------------- FAILED !!! -----------------\r\n";
+    struct Case {
+        const char* name;
+        bool adapterPowers;
+        bool autoProgram; // else the verify of the board programmed
+    };
+    const Case cases[] = {
+        {"AUTO PROGRAM, the adapter powers", true, true},
+        {"verify, the adapter powers", true, false},
+        {"AUTO PROGRAM, the board's own supply", false, true},
+        {"verify, the board's own supply", false, false},
+    };
+    Ready("149");
+    LoadCode();
+    pty->adapter().Locked([&] {
+        pty->target().SetExternalSupply(3300);
+        return 0;
+    });
+    const auto run = [](const Case& c) {
+        return c.autoProgram ? F_AutoProgram(0) : F_Memory_Verify(0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(F_SetConfig(2, c.adapterPowers ? 1 : 0), 1);
+        ASSERT_EQ(F_AutoProgram(0), 1);
+        TakeReport();
+        ASSERT_EQ(core::Target.TargetInterfaceOpen, 1);
+
+        pty->Stop();
+        std::string error;
+        ASSERT_TRUE(pty->Start(&error)) << error;
+        if (c.autoProgram) {
+            Blank();
+            ASSERT_FALSE(BoardHoldsCode());
+        }
+        EXPECT_EQ(run(c), 1);
+        const std::string first = TakeReport();
+        EXPECT_NE(first.find(" -------- D O N E ---"), std::string::npos) << first;
+        EXPECT_TRUE(BoardHoldsCode());
+
+        pty->Stop();
+        EXPECT_EQ(run(c), 0);
+        const std::string out = TakeReport();
+        EXPECT_NE(out.find("=====================================\r\n"
+                           "Error\r\nProgramming adapter is not present.\r\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(out.find("Vcc"), std::string::npos) << out;
+        EXPECT_EQ(out.find("JTAG communication"), std::string::npos) << out;
+        EXPECT_TRUE(EndsWithOnly(out, failed)) << out;
+
+        ASSERT_TRUE(pty->Start(&error)) << error;
+        EXPECT_EQ(run(c), 1);
+        const std::string back = TakeReport();
+        EXPECT_NE(back.find(" -------- D O N E ---"), std::string::npos) << back;
+    }
 }
 
 } // namespace

@@ -42,6 +42,7 @@ public:
     }
     sim::SimTarget& target() { return target_; }
     sim::EmuAdapter& adapter() { return adapter_; }
+    void Stop() { server_.Stop(); }
 
 private:
     testsupport::TempDir dir_;
