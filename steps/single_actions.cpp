@@ -57,7 +57,15 @@ StepResult VerifyAction(ProcedurePort& port, const StepOptions& options) {
     ActionStarts(port);
     port.PrepareImage(0);
     core::ByteAccount account;
-    return OpenStepFinish(port, [&] { return VerifyStep(port, options, true, account); });
+    return OpenStepFinish(port, [&] {
+        // A board compared with no code would pass having been compared
+        // with nothing.
+        if (!port.WriteCode()) {
+            port.Report(options.noCodeLine);
+            return StepResult::Failed;
+        }
+        return VerifyStep(port, options, true, account);
+    });
 }
 
 StepResult ReadAction(ProcedurePort& port, const StepOptions& options, bool all) {

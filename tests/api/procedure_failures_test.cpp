@@ -255,7 +255,7 @@ TEST_F(FailureTest, BeepsSayHowTheRunEnded) {
 
 // Every procedure export, on every road that ends it before its steps: the
 // adapter's port held by another program, no adapter, a supply below the
-// device minimum, and (where the procedure writes code) no code (an adapter
+// device minimum, and (where the procedure writes or verifies code) no code (an adapter
 // that runs only its bootloader: adapter_link_test.cpp). Each report says why and ends with its
 // verdict line, once; nothing is erased and the target is left unpowered.
 TEST_F(FailureTest, EveryProcedureThatCannotStartEndsWithItsVerdict) {
@@ -265,7 +265,7 @@ TEST_F(FailureTest, EveryProcedureThatCannotStartEndsWithItsVerdict) {
     struct Procedure {
         const char* name;
         std::function<int32_t()> run;
-        bool writesCode;
+        bool writesCode;         // or checks it against the board
         int32_t lowSupplyResult; // the fuse check answers only whether it found the fuse intact
     };
     const Procedure procedures[] = {
@@ -274,7 +274,7 @@ TEST_F(FailureTest, EveryProcedureThatCannotStartEndsWithItsVerdict) {
         {"F_Memory_Erase", [] { return F_Memory_Erase(1); }, false, 32},
         {"F_Memory_Blank_Check", [] { return F_Memory_Blank_Check(); }, false, 32},
         {"F_Memory_Write", [] { return F_Memory_Write(0); }, true, 32},
-        {"F_Memory_Verify", [] { return F_Memory_Verify(0); }, false, 32},
+        {"F_Memory_Verify", [] { return F_Memory_Verify(0); }, true, 32},
         {"F_Memory_Read", [&] { return F_Memory_Read(out.data()); }, false, 32},
         {"F_Copy_All_Flash_to_Buffer", [] { return F_Copy_All_Flash_to_Buffer(); }, false, 32},
         {"F_Blow_Fuse", [] { return F_Blow_Fuse(); }, false, 32},

@@ -388,9 +388,9 @@ TEST_F(ActionsTest, ComparisonsReadWhenAskedAndOpenTheirViews) {
 
 // Every procedure of the window, on every road that ends it before its
 // steps: the port held by another program, no adapter, an adapter that
-// runs only its bootloader, and (where the procedure writes code) no code
-// loaded with the code-file dialog cancelled. Each report names why and
-// ends with its verdict line, once.
+// runs only its bootloader, and (where the procedure writes or verifies
+// code) no code loaded with the code-file dialog cancelled. Each report
+// names why and ends with its verdict line, once.
 TEST_F(ActionsTest, EveryRunThatCannotStartEndsWithItsVerdict) {
     const std::string failedLine = " --------------- FAILED !!! -----------------\r\n";
     const std::string openBox = "box [Error] \"MSP430.dll initialization error.";
@@ -406,7 +406,7 @@ TEST_F(ActionsTest, EveryRunThatCannotStartEndsWithItsVerdict) {
         {"ERASE FLASH", 1003, {platform::IDYES}, Needs::Nothing},
         {"BLANK CHECK", 1007, {}, Needs::Nothing},
         {"WRITE FLASH", 1005, {platform::IDOK}, Needs::Code},
-        {"VERIFY FLASH", 1006, {}, Needs::Nothing},
+        {"VERIFY FLASH", 1006, {}, Needs::Code},
         {"READ / COPY", 1008, {}, Needs::Nothing},
         {"WRITE SN / Model", 1009, {platform::IDOK}, Needs::SerialNumber},
         {"Read SN", 1012, {}, Needs::SerialNumber},
