@@ -12,5 +12,9 @@ namespace debugif {
 bool UifSerialRead(uint8_t* buffer, uint32_t count, uint32_t* done);
 // Discards pending input, with the bytes read ahead.
 void UifSerialFlushInput();
+// Input is waiting to be read (no wait).
+bool UifSerialInputPending();
+// Discards input until the line has been quiet for LinkTiming.quiet_gap_ms.
+void UifSerialSettle();
 
 } // namespace debugif
