@@ -21,9 +21,7 @@ namespace {
 
 constexpr uint8_t kAckStatus = 0; // kind 0: a status and an error byte
 constexpr uint8_t kAckBlock = 6;  // kind 6: the number of the block taken
-// The filler that ends a bulk phase: the rest of the largest block the
-// adapter takes, and a header after it whose count it refuses.
-constexpr size_t kFillerSize = kUifBulkHeaderSize + kUifBulkMaxCount + kUifBulkHeaderSize;
+constexpr size_t kFillerSize = kUifBulkFillerSize;
 constexpr uint8_t kFiller = 0xFF;
 
 int32_t Fail(int32_t error) {
@@ -31,11 +29,11 @@ int32_t Fail(int32_t error) {
     return -1;
 }
 
-// Puts block n's header and data into UifFrameBuffer; its length on the wire.
-uint32_t StageBlock(const UifBulkWrite& w, uint32_t n) {
+// Puts block n's header and data into block (UifFrameBuffer unless said);
+// its length on the wire.
+uint32_t StageBlock(const UifBulkWrite& w, uint32_t n, uint8_t* block = UifLink.UifFrameBuffer) {
     const uint32_t offset = (n - 1) * kUifBulkBlockSize;
     const uint32_t count = n == w.Blocks() ? w.LastSize() : kUifBulkBlockSize;
-    uint8_t* block = UifLink.UifFrameBuffer;
     core::StoreU16(block, static_cast<uint16_t>(n));
     core::StoreU32(block + 2, w.address + offset);
     core::StoreU32(block + 6, count);
@@ -106,6 +104,17 @@ uint32_t UifBulkWrite::Blocks() const {
 uint32_t UifBulkWrite::LastSize() const {
     const uint32_t last = count % kUifBulkBlockSize;
     return last == 0 && count > 0 ? kUifBulkBlockSize : last;
+}
+
+bool UifBulkBlocksFormNoFrame(const UifBulkWrite& w) {
+    uint8_t block[kUifBulkHeaderSize + kUifBulkBlockSize];
+    for (uint32_t n = 1; n <= w.Blocks(); ++n) {
+        const uint32_t length = StageBlock(w, n, block);
+        if (UifBytesFormFrame(block, length, kFillerSize)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int32_t UifSendBulkBlock(uint16_t block_number, uint32_t address, uint32_t count) {

@@ -19,6 +19,10 @@ inline constexpr size_t kUifBulkHeaderSize = 10;
 inline constexpr size_t kUifBulkAckSize = 8;
 // Largest bulk block that fits UifFrameBuffer with its acknowledgement.
 inline constexpr uint32_t kUifBulkMaxCount = 2048 - kUifBulkHeaderSize - kUifBulkAckSize;
+// The filler that ends a bulk phase: the rest of the largest block the
+// adapter takes, and a header after it whose count it refuses.
+inline constexpr size_t kUifBulkFillerSize =
+    kUifBulkHeaderSize + kUifBulkMaxCount + kUifBulkHeaderSize;
 
 // Serial only, after a block-write command: sends the header (block number,
 // address, count) and the count data bytes the caller placed at offset 10
@@ -42,6 +46,12 @@ struct UifBulkWrite {
     uint32_t Blocks() const;
     uint32_t LastSize() const; // kUifBulkBlockSize for a whole last block, 0 for none
 };
+
+// No block of the write, as it goes on the wire, could be taken for a frame
+// (UifBytesFormFrame, with the filler of UifBulkEnd after it): a block that
+// an adapter took twice, the second copy back at frames, must not carry
+// anything out.
+bool UifBulkBlocksFormNoFrame(const UifBulkWrite& write);
 
 // After the adapter confirmed the block-write command: every block in
 // order, each only once the one before it was acknowledged and nothing

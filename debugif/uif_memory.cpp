@@ -148,9 +148,10 @@ int32_t Write(uint32_t address, const uint8_t* buffer, uint32_t count) {
 // first one's late answer, which may still come.
 int32_t BlockWrite(const UifBulkWrite& w, std::initializer_list<uint32_t> params, uint32_t address,
                    const uint8_t* bytes, uint32_t count) {
-    if (UifAnswerOwed(w.command_id)) {
-        // An earlier block write's answer may still come: this one's could
-        // not be told from it.
+    if (UifAnswerOwed(w.command_id) || !UifBulkBlocksFormNoFrame(w)) {
+        // An earlier block write's answer may still come, which this one's
+        // could not be told from; or a block holds bytes an adapter back at
+        // frames would carry out.
         return WriteFramed(address, bytes, count);
     }
     if (UifCommand(w.command_id, kUifTypeParams, params) == 0) {

@@ -20,6 +20,7 @@ bool EmuPtyServer::Start(const std::string& directory, const std::string& port_n
                          std::string* error) {
     Stop();
     detached_.clear();
+    detached_count_ = 0;
     if (!pty_.Create(directory, port_name, error)) {
         return false;
     }
@@ -126,6 +127,7 @@ bool EmuPtyServer::SendDueDetached(int* next_ms) {
             if (!SendNow(bytes)) {
                 return false;
             }
+            detached_count_ = detached_.size();
             continue;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(detached_[i].due - now);

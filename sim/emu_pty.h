@@ -34,6 +34,9 @@ public:
     void SetBaud(uint32_t baud) { baud_ = baud; }
 
     bool running() const { return thread_.joinable(); }
+    // Nothing held back to send later: no delayed answer waits, no stall
+    // holds the adapter.
+    bool Quiet() const { return detached_count_.load() == 0 && adapter_.StallMs() == 0; }
     const std::string& port_name() const { return pty_.port_name(); }
     const std::string& slave_path() const { return pty_.slave_path(); }
 
@@ -69,6 +72,7 @@ private:
         std::vector<uint8_t> bytes;
     };
     std::vector<Detached> detached_;
+    std::atomic<size_t> detached_count_{0};
 };
 
 } // namespace sim

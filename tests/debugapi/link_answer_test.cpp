@@ -118,37 +118,54 @@ Bytes FramedImage() {
     return data;
 }
 
-// The first block-write frame is spoiled on its way: the adapter never takes
-// the command, and whatever the host does about it, no byte of the image may
-// reach the adapter outside a frame of the host's own.
+// The first block-write frame is spoiled on its way, so that the adapter
+// never takes the command. Whatever the host does about it, no byte of the
+// image reaches the adapter outside a frame of the host's own, and the
+// write is made once more, framed. An image that holds a frame never goes
+// unframed at all.
 TEST_F(LinkAnswerTest, AnImageIsNeverSentToAnAdapterThatDidNotTakeTheBlockWrite) {
-    for (const sim::EmuSpoil spoil :
-         {sim::EmuSpoil::kDrop, sim::EmuSpoil::kFlip, sim::EmuSpoil::kCut}) {
-        SCOPED_TRACE(static_cast<int>(spoil));
-        ApiBench b(Route::kInProcessPty, "149");
-        ASSERT_TRUE(b.ok()) << b.error();
-        ShortenTimeouts();
-        ASSERT_EQ(b.Connect(), 0) << b.LastError();
-        const Bytes info = b.Peek(0x1000, 0x100);
-        ASSERT_EQ(b.api().Erase(0, 0xF000, 2), 0) << b.LastError();
-        Bytes image = FramedImage();
-        b.emu().ClearTrace();
-        sim::EmuFaults f;
-        f.request_faults.push_back({spoil, 0});
-        b.emu().SetFaults(f);
-        const int32_t r = b.api().Memory(0xF000, reinterpret_cast<char*>(image.data()), 512, 0);
-        EXPECT_EQ(b.emu().adapter.trace().request_messages.front(), kBlockWrite89);
-        EXPECT_EQ(b.Peek(0x1000, 0x100), info) << "information memory changed";
-        for (const sim::EmuRequest& req : b.emu().adapter.trace().requests) {
-            EXPECT_FALSE(req.id == 14 && !req.params.empty() && req.params[0] == 0x1000)
-                << "the adapter carried out a frame of the image";
+    Bytes plain(512);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        plain[i] = static_cast<uint8_t>(i * 3);
+    }
+    for (const bool framed : {true, false}) {
+        for (const sim::EmuSpoil spoil :
+             {sim::EmuSpoil::kDrop, sim::EmuSpoil::kFlip, sim::EmuSpoil::kCut}) {
+            SCOPED_TRACE(std::string(framed ? "framed image, " : "plain image, ") +
+                         std::to_string(static_cast<int>(spoil)));
+            ApiBench b(Route::kInProcessPty, "149");
+            ASSERT_TRUE(b.ok()) << b.error();
+            ShortenTimeouts();
+            ASSERT_EQ(b.Connect(), 0) << b.LastError();
+            const Bytes info = b.Peek(0x1000, 0x100);
+            ASSERT_EQ(b.api().Erase(0, 0xF000, 2), 0) << b.LastError();
+            Bytes image = framed ? FramedImage() : plain;
+            b.emu().ClearTrace();
+            sim::EmuFaults f;
+            f.request_faults.push_back({spoil, 0});
+            b.emu().SetFaults(f);
+            const int32_t r = b.api().Memory(0xF000, reinterpret_cast<char*>(image.data()), 512, 0);
+            EXPECT_EQ(b.Peek(0x1000, 0x100), info) << "information memory changed";
+            const sim::EmuTrace t = b.emu().adapter.trace();
+            for (const sim::EmuRequest& req : t.requests) {
+                EXPECT_FALSE(req.id == 14 && !req.params.empty() && req.params[0] == 0x1000)
+                    << "the adapter carried out a frame of the image";
+            }
+            EXPECT_TRUE(t.bulk_blocks.empty()) << "a block of the image went out unframed";
+            // The command went out once (or not at all): the frames the
+            // adapter saw from flag to flag, spoiled ones too.
+            const auto commands =
+                std::count_if(t.frames.begin(), t.frames.end(), [](const Bytes& raw) {
+                    return raw.size() > 2 && raw[1] == kBlockWrite89 && raw[2] == 2;
+                });
+            EXPECT_LE(commands, framed ? 0 : 1);
+            // Nothing of the image went out unframed, so the write is made
+            // once more, and passes.
+            EXPECT_EQ(r, 0) << b.LastError();
+            EXPECT_EQ(b.Peek(0xF000, 512), image);
+            b.emu().SetFaults({});
+            b.api().Close(1);
         }
-        // Nothing of the image went out, so the write is made once more,
-        // and passes.
-        EXPECT_EQ(r, 0) << b.LastError();
-        EXPECT_EQ(b.Peek(0xF000, 512), image);
-        b.emu().SetFaults({});
-        b.api().Close(1);
     }
 }
 
