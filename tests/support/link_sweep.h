@@ -83,13 +83,13 @@ inline std::vector<uint8_t> SweepInfo() {
 }
 
 // The replies of a clean run's verify phase, [first, last]: from the first
-// answer after the last bulk block's to the last answer of a verify (20) or
-// a read (13) after it.
+// answer after the last write's (a bulk block's, or a framed write's, 14)
+// to the last answer of a verify (20) or a read (13) after it.
 inline std::pair<uint32_t, uint32_t> VerifyPhase(const sim::EmuTrace& clean) {
     const std::vector<uint16_t>& r = clean.reply_messages;
     size_t first = 0;
     for (size_t i = 0; i < r.size(); ++i) {
-        if (r[i] == sim::kEmuBulkMessage) {
+        if (r[i] == sim::kEmuBulkMessage || r[i] == 14) {
             first = i + 1;
         }
     }
