@@ -157,6 +157,25 @@ TEST_F(PtyTransactionTest, MissingRepliesAreWaitedForThenRetried) {
     EXPECT_GE(ms, 3 * 300);
 }
 
+// An answer that comes after the try's time-out, while the host waits for
+// the line to be quiet before it sends again: nothing else went out since,
+// so it is this request's, and no second copy goes out. It cost one
+// time-out.
+TEST_F(PtyTransactionTest, AnAnswerAfterTheTimeOutIsTakenWhenNothingWasSentSince) {
+    link_.ShortenReadTimeouts(200); // a reply's length: 220 ms
+    debugif::LinkTiming.quiet_gap_ms = 400;
+    sim::EmuFaults f;
+    f.late = 1;
+    f.late_ms = 350;
+    SetFaults(f);
+    const uint32_t timeouts = UifLink.read_timeouts;
+    EXPECT_EQ(Transact(13, 2, {0x1000, 4}), 0);
+    EXPECT_EQ(Trace().frames.size(), 1u);
+    EXPECT_EQ(UifLink.read_timeouts - timeouts, 1u);
+    EXPECT_EQ(UifLink.owed_count, 0u);
+    debugif::LinkTiming.Reset();
+}
+
 TEST_F(PtyTransactionTest, SlowAnswersAreWaitedFor) {
     sim::EmuFaults f;
     f.delay_ms = 400;
