@@ -78,20 +78,6 @@ ReplyRead TakeReply(uint32_t length) {
                : ReplyRead::kGarbage;
 }
 
-// Serial bytes read ahead and not yet taken; every read takes them first.
-// Whose: the link's, for the process; emptied with the input they came
-// from.
-struct SerialAhead {
-    uint8_t bytes[3] = {};
-    uint32_t count = 0;
-    uint32_t at = 0;
-};
-SerialAhead Ahead;
-
-bool AheadHolds() {
-    return Ahead.at < Ahead.count;
-}
-
 // Reads count bytes; how many came. A read that brought nothing waited out
 // its whole time-out.
 uint32_t SerialReadSome(uint8_t* buffer, uint32_t count) {
@@ -269,7 +255,6 @@ void SerialSettle() {
         SerialPurge(platform::kPurgeRxAbort | platform::kPurgeRxClear);
     }
     SerialPurge(platform::kPurgeRxAbort | platform::kPurgeRxClear);
-    Ahead = SerialAhead{};
 }
 
 // Serial: one reply, with an announced verify's interim pairs ahead of it
@@ -388,7 +373,7 @@ bool InputWithin(uint32_t ms) {
 Got SerialReadWaiting(Exchange& x, uint32_t wait_ms) {
     const uint32_t start = platform::TickCountMs();
     for (;;) {
-        if (!AheadHolds() && !InputWithin(wait_ms)) {
+        if (!InputWithin(wait_ms)) {
             return Got::kNothing;
         }
         if (platform::ElapsedMilliseconds(start) >= LinkTiming.quiet_limit_ms) {
@@ -452,7 +437,6 @@ int32_t GiveUp() {
     } else {
         SerialPurge(platform::kPurgeTxAbort | platform::kPurgeTxClear);
         SerialPurge(platform::kPurgeRxAbort | platform::kPurgeRxClear);
-        Ahead = SerialAhead{};
     }
     return Fail(kErrorCommunication);
 }
@@ -460,17 +444,8 @@ int32_t GiveUp() {
 } // namespace
 
 bool UifSerialRead(uint8_t* buffer, uint32_t count, uint32_t* done) {
-    const uint32_t n = std::min(count, Ahead.count - Ahead.at);
-    std::copy_n(Ahead.bytes + Ahead.at, n, buffer);
-    Ahead.at += n;
-    *done = n;
-    if (n == count) {
-        return true;
-    }
-    uint32_t more = 0;
-    const bool ok = SerialRead(buffer + n, count - n, &more);
-    *done += more;
-    if (*done == 0) {
+    const bool ok = SerialRead(buffer, count, done);
+    if (count > 0 && *done == 0) {
         ++UifLink.read_timeouts;
     }
     return ok;
@@ -478,11 +453,10 @@ bool UifSerialRead(uint8_t* buffer, uint32_t count, uint32_t* done) {
 
 void UifSerialFlushInput() {
     Transport.TransportOps.flush();
-    Ahead = SerialAhead{};
 }
 
 bool UifSerialInputPending() {
-    return AheadHolds() || InputWithin(0);
+    return InputWithin(0);
 }
 
 void UifSerialSettle() {

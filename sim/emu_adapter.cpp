@@ -197,7 +197,7 @@ uint32_t EmuAdapter::StallMs() const {
 void EmuAdapter::BeginStall(uint32_t ms, std::vector<uint8_t> held) {
     stalled_ = true;
     stall_len_ms_ = ms;
-    held_.push_back({false, std::move(held)});
+    held_.push_back({false, std::move(held), true});
 }
 
 bool EmuAdapter::RequestSpoil(uint16_t what, EmuSpoil* spoil) {
@@ -277,8 +277,10 @@ std::vector<EmuOutput> EmuAdapter::EndStall() {
         const HeldInput& h = held[i];
         // Counted once already, when it arrived.
         trace_.bytes_in -= h.bytes.size();
+        replaying_ = h.counted;
         std::vector<EmuOutput> o = h.report ? TakeReport(h.bytes.data(), h.bytes.size())
                                             : TakeBytes(h.bytes.data(), h.bytes.size());
+        replaying_ = false;
         for (EmuOutput& e : o) {
             // The stall was the delay; each later answer takes its turn.
             e.delay_ms = out.empty() ? 0 : faults_.stall_spacing_ms;

@@ -247,6 +247,8 @@ private:
     struct HeldInput {
         bool report = false;
         std::vector<uint8_t> bytes;
+        // The message that began the stall: counted already.
+        bool counted = false;
     };
     std::vector<EmuOutput> TakeReport(const uint8_t* payload, size_t count);
     std::vector<EmuOutput> TakeBytes(const uint8_t* bytes, size_t count);
