@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace debugif {
 
@@ -36,28 +37,35 @@ int32_t FailByAdapter(uint8_t error) {
     return Fail(error != kErrorNone ? error : kErrorCommunication);
 }
 
-// Carries the request's data ahead of the message in pre-send blocks; the
-// message then announces the data length as one more parameter and carries
-// no data itself.
-bool PresendHidData(UifRequest& request) {
+// The request's data go ahead of the message in pre-send blocks: the
+// message announces their length as one more parameter and carries no data
+// itself. *data and *length: what goes ahead of each copy of the frame.
+bool AnnounceHidPresend(UifRequest& request, const uint8_t** data, uint32_t* length) {
     if (request.parameter_count >= kUifMaxParameters || request.data_length > 0xFFFF ||
         (request.data_length > 0 && request.data == nullptr)) {
         return false;
     }
     request.parameters[request.parameter_count++] = request.data_length;
     request.message_type = kUifTypeParams;
+    *data = request.data;
+    *length = request.data_length;
+    request.data += request.data_length;
+    request.data_length = 0;
+    return true;
+}
+
+bool SendHidPresend(const uint8_t* data, uint32_t length) {
     uint8_t block[kHidPresendBlockMax];
     uint16_t offset = 0;
-    while (request.data_length > 0) {
+    while (length > 0) {
         uint32_t chunk = 0;
-        const size_t n =
-            CutHidPresendBlock(request.data, request.data_length, offset, block, &chunk);
+        const size_t n = CutHidPresendBlock(data, length, offset, block, &chunk);
         if (WriteHidReports(HidTransport.device, block, static_cast<uint32_t>(n)) != kHidOk) {
             return false;
         }
         offset = static_cast<uint16_t>(offset + chunk);
-        request.data += chunk;
-        request.data_length -= chunk;
+        data += chunk;
+        length -= chunk;
     }
     return true;
 }
@@ -341,6 +349,8 @@ Got ReadAnswer(Exchange& x, bool hid) {
         case Verdict::kVote:
             return Got::kVote;
         case Verdict::kForeign:
+            // Most likely its own answer with a damaged id: counted so.
+            OwedDropNewestOwn();
             return Got::kForeign;
         case Verdict::kGarbage:
             break;
@@ -496,8 +506,16 @@ int32_t UifTransaction(int32_t tries) {
     }
     UifRequest& request = UifLink.RequestBlock;
     const bool hid = Transport.kind == kTransportHid;
-    if (hid && UifNeedsHidPresend(request) && !PresendHidData(request)) {
-        return Fail(kErrorCommunication);
+    const bool presend = hid && UifNeedsHidPresend(request);
+    // A copy: the data may be staged in UifFrameBuffer, where the frame goes.
+    std::vector<uint8_t> presend_data;
+    if (presend) {
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        if (!AnnounceHidPresend(request, &data, &length)) {
+            return Fail(kErrorCommunication);
+        }
+        presend_data.assign(data, data + length);
     }
     const size_t message_length = BuildUifMessage(request, UifLink.message, kUifMessageBufferSize);
     if (message_length == 0) {
@@ -531,6 +549,11 @@ int32_t UifTransaction(int32_t tries) {
                 return Fail(kErrorCommunication);
             }
             if (hid) {
+                // Every copy of the frame goes with its data ahead of it.
+                if (presend && !SendHidPresend(presend_data.data(),
+                                               static_cast<uint32_t>(presend_data.size()))) {
+                    return Fail(kErrorCommunication);
+                }
                 // A lost write shows as a missing reply.
                 WriteHidReports(HidTransport.device, UifLink.UifFrameBuffer,
                                 static_cast<uint32_t>(send_length));

@@ -99,6 +99,9 @@ protected:
         debugif::LinkTiming.serial_write_total_ms = 200;
         debugif::LinkTiming.quiet_gap_ms = 10;
         debugif::LinkTiming.quiet_limit_ms = 200;
+        // A late answer comes within a second: what a run leaves owed is
+        // let go by the next runs, as the time between two boards does.
+        debugif::LinkTiming.late_answer_limit_ms = 2000;
         testsupport::WriteFile(dir_.File("config.ini"),
                                ";============= MSP430Fxx setup =============\r\n"
                                "CommPortIndex 3\r\nSelected_UIF\t\tCOM250\r\nReportHistory 0\r\n"

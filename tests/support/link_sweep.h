@@ -24,10 +24,10 @@ inline constexpr uint32_t kSweepInfoSize = 0x100;
 // A 2-byte read waits kSweepReadTotalMs + 20 ms, an acknowledgement's 8
 // bytes kSweepReadTotalMs + 80 ms; a delayed message comes after both, and
 // within the time-out of a framed request's second try.
-inline constexpr uint32_t kSweepReadTotalMs = 100;
+inline constexpr uint32_t kSweepReadTotalMs = 50;
 inline constexpr uint32_t kSweepIntervalMs = 20;
 inline constexpr uint32_t kSweepQuietMs = 15;
-inline constexpr uint32_t kSweepLateMs = 200;
+inline constexpr uint32_t kSweepLateMs = 150;
 
 struct SweepKind {
     const char* name;
