@@ -1,12 +1,15 @@
 // What the library's reports say of the adapter link itself, over its own
 // debug interface and a pseudo-terminal: a target supply that a run's
 // finish or the unload could not switch off, and an adapter that runs
-// only its bootloader, named at the connect.
+// only its bootloader, named at the connect. And what one lost or damaged
+// message costs a run: one of the link's time-outs at most.
 
 #include "core/settings.h"
 #include "debugif/link_timing.h"
+#include "debugif/uif_link_state.h"
 #include "tests/api/procedure_paths.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -216,6 +219,81 @@ TEST_F(AdapterLinkTest, TheFirstProcedureAfterAReplugPasses) {
         EXPECT_EQ(run(c), 1);
         const std::string back = TakeReport();
         EXPECT_NE(back.find(" -------- D O N E ---"), std::string::npos) << back;
+    }
+}
+
+// One lost or damaged message at the places where the link's recovery
+// differs: the first supply read's answer, a block-write command's answer
+// and its bulk block, a verify's and a read's answer. Each costs at most one
+// of the link's read time-outs; the run passes (the request asked again,
+// or the segment written once more), or fails and says so. An answer that
+// comes after the time-out, while nothing else was sent, is taken.
+TEST_F(AdapterLinkTest, ALostOrDamagedMessageCostsOneTimeOutAtMost) {
+    Ready("149");
+    LoadCode();
+    core::Settings.VerifyModeIndex = 1; // checksum and read back
+    pty->adapter().SetFaults({});
+    pty->adapter().ClearTrace();
+    ASSERT_EQ(F_AutoProgram(0), 1);
+    TakeReport();
+    const sim::EmuTrace clean = pty->adapter().trace();
+    auto first = [](const std::vector<uint16_t>& m, uint16_t what) {
+        return static_cast<uint32_t>(std::find(m.begin(), m.end(), what) - m.begin());
+    };
+    auto last = [](const std::vector<uint16_t>& m, uint16_t what) {
+        return static_cast<uint32_t>(m.rend() - std::find(m.rbegin(), m.rend(), what) - 1);
+    };
+    struct Place {
+        const char* what;
+        bool reply;
+        uint32_t at;
+    };
+    const std::vector<uint16_t>& replies = clean.reply_messages;
+    const std::vector<uint16_t>& requests = clean.request_messages;
+    const Place places[] = {
+        {"the first supply read's answer", true, first(replies, 29)},
+        {"a block-write command's answer", true, first(replies, 15)},
+        {"a bulk acknowledgement", true, first(replies, sim::kEmuBulkMessage)},
+        {"the last verify's answer", true, last(replies, 20)},
+        {"the last read's answer", true, last(replies, 13)},
+        {"the first supply read", false, first(requests, 29)},
+        {"a block-write command", false, first(requests, 15)},
+        {"a bulk block", false, first(requests, sim::kEmuBulkMessage)},
+        {"the last verify", false, last(requests, 20)},
+    };
+    for (const Place& p : places) {
+        ASSERT_LT(p.at, p.reply ? replies.size() : requests.size()) << p.what;
+        for (const sim::EmuSpoil spoil : {sim::EmuSpoil::kDrop, sim::EmuSpoil::kCut,
+                                          sim::EmuSpoil::kFlip, sim::EmuSpoil::kDelay}) {
+            SCOPED_TRACE(std::string(p.what) + ", spoil " +
+                         std::to_string(static_cast<int>(spoil)));
+            sim::EmuFaults f;
+            // After the read's time-out (150 ms and 10 ms a byte), before
+            // the next try's.
+            f.late_ms = 260;
+            (p.reply ? f.reply_faults : f.request_faults).push_back({spoil, p.at});
+            const uint32_t before = debugif::UifLink.read_timeouts;
+            pty->adapter().SetFaults(f);
+            const int32_t r = F_AutoProgram(0);
+            const std::string report = TakeReport();
+            EXPECT_LE(debugif::UifLink.read_timeouts - before, 1u) << report;
+            EXPECT_TRUE(r == 1 || report.find(" --------------- FAILED !!! ") != std::string::npos)
+                << r << "\n"
+                << report;
+            EXPECT_TRUE(pty->adapter().faults().reply_faults.empty() &&
+                        pty->adapter().faults().request_faults.empty())
+                << "the spoil landed";
+            if (p.at == first(replies, 29) && p.reply && spoil == sim::EmuSpoil::kDrop) {
+                EXPECT_EQ(r, 1) << report;
+            }
+            while (!pty->Quiet()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            pty->adapter().SetFaults({});
+            // What the run left owed is let go, as the time between two
+            // boards does.
+            platform::SleepMilliseconds(debugif::LinkTiming.late_answer_limit_ms + 1);
+        }
     }
 }
 

@@ -100,6 +100,9 @@ protected:
         debugif::LinkTiming.serial_write_total_ms = 200;
         debugif::LinkTiming.quiet_gap_ms = 10;
         debugif::LinkTiming.quiet_limit_ms = 200;
+        // A late answer comes within a second: what a run leaves owed is
+        // let go by the next runs, as the time between two boards does.
+        debugif::LinkTiming.late_answer_limit_ms = 2000;
         testsupport::WriteFile(dir_.File("config.ini"),
                                ";============= MSP430Fxx setup =============\r\n"
                                "CommPortIndex 3\r\nSelected_UIF\t\tCOM250\r\nReportHistory 0\r\n"
@@ -260,12 +263,15 @@ TEST_P(EmuReplySweepTest, NoFalseDone) {
         }
     });
     EXPECT_EQ(falseDone, 0);
-    if (s.fault == ReplyFault::kLate) {
-        // A reply after the first try's time-out, within the second's, is
-        // waited for or read past at every request: no run fails.
-        EXPECT_EQ(failed, 0);
-    } else {
+    if (s.fault == ReplyFault::kError) {
         EXPECT_GT(failed, 0);
+    } else {
+        // A reply lost, or after the first try's time-out and within the
+        // second's, costs one time-out at every request and is made good:
+        // the request is asked again, or (a block write, whose image never
+        // went out) its segment written once more in framed writes. No run
+        // fails.
+        EXPECT_EQ(failed, 0);
     }
 }
 
@@ -573,9 +579,9 @@ TEST_F(EmuSweepTest, NextRunAfterALostLinkPasses) {
 // The finish switches the target supply off; when the library cannot
 // confirm that, the report says so in one line before the verdict. An
 // adapter killed mid-run leaves it unconfirmed. A block write whose
-// command's answer comes damaged fails the run, but the library brings the
-// adapter back and closes it with the supply off itself: no line, and the
-// board unpowered.
+// command's answer comes damaged sent nothing of its image: the library
+// ends the adapter's bulk phase, writes the segment once more in framed
+// writes, and the run passes with the supply off: no line.
 TEST_F(EmuSweepTest, TheReportSaysWhenTheSupplyCouldNotBeSwitchedOff) {
     const std::string line = "Target supply could not be switched off - disconnect the target.\r\n";
     core::DebugApiUse(&InProcessWithErrorNumber());
@@ -606,7 +612,7 @@ TEST_F(EmuSweepTest, TheReportSaysWhenTheSupplyCouldNotBeSwitchedOff) {
             const std::string report = d.Target().GetItemText(1026);
             session().Boxes().Clear();
             handler_.failAt = -1;
-            EXPECT_FALSE(Done(report)) << report;
+            EXPECT_EQ(Done(report), !killed) << report;
             const size_t at = report.find(line);
             if (killed) {
                 ASSERT_NE(at, std::string::npos) << report;
@@ -615,6 +621,7 @@ TEST_F(EmuSweepTest, TheReportSaysWhenTheSupplyCouldNotBeSwitchedOff) {
             } else {
                 EXPECT_EQ(at, std::string::npos) << report;
                 EXPECT_EQ(adapter_.Locked([this] { return board_.AdapterSupply(); }), 0);
+                EXPECT_TRUE(BoardMatchesImage());
             }
             ASSERT_TRUE(RestartKilled());
         }
