@@ -57,7 +57,9 @@ protected:
 // The verify of the last segment but one answers after its time-out; the
 // host asks again and is answered; then the last segment's verify, whose
 // flash holds a flipped bit, has its answer lost. The late answer comes
-// while the host waits for that one, and must not pass it.
+// while the host waits for that one, and must not pass it. The bit flips
+// after the write was checked, so that the verify alone stands between it
+// and a pass.
 TEST_F(LinkAnswerTest, ALateVerifyAnswerNeverPassesTheNextVerify) {
     ApiBench b(Route::kInProcessPty, kCycleBoard);
     ASSERT_TRUE(b.ok()) << b.error();
@@ -67,21 +69,21 @@ TEST_F(LinkAnswerTest, ALateVerifyAnswerNeverPassesTheNextVerify) {
     ASSERT_EQ(ProgramCycle(VerifyMode::kFast), "");
     const sim::EmuTrace clean = b.emu().adapter.trace();
     const std::vector<uint32_t> verifies = IndexesOf(clean.reply_messages, kVerify);
-    const std::vector<uint32_t> blocks = IndexesOf(clean.request_messages, sim::kEmuBulkMessage);
     ASSERT_GE(verifies.size(), 2u);
-    ASSERT_FALSE(blocks.empty());
 
     sim::EmuFaults f;
     f.late_ms = kLateMs;
-    // A data bit of the last segment's block.
-    f.request_faults.push_back({sim::EmuSpoil::kFlip, blocks.back()});
     const uint32_t late = verifies[verifies.size() - 2];
     f.reply_faults.push_back({sim::EmuSpoil::kDelay, late});
     // After the late one: the answer to its second try, the last segment's
     // announcement, then its verify.
     f.reply_faults.push_back({sim::EmuSpoil::kDrop, late + 3});
     b.emu().SetFaults(f);
-    const std::string result = ProgramCycle(VerifyMode::kFast);
+    const uint32_t flipped = 0xFEFB;
+    const std::string result = ProgramCycle(VerifyMode::kFast, [&] {
+        const Bytes held = b.Peek(flipped, 1);
+        b.Poke(flipped, {static_cast<uint8_t>(held[0] ^ 0x10)});
+    });
     EXPECT_EQ(result.rfind("verify checksum = ", 0), 0u) << result;
     EXPECT_NE(ProgramCycleFlashDifference(b), "") << "the flip landed in the flash";
     const sim::EmuFaults left = b.emu().adapter.faults();
