@@ -236,11 +236,11 @@ int64_t SnClaimsHighest(const std::string& group) {
     return at->first == group ? at->second : -1;
 }
 
-void SnClaimsLineTake(std::string_view line) {
+void SnClaimsLineTake(std::string_view line, bool ended) {
     if (SnLineIsTorn(line)) {
         return;
     }
-    const auto tokens = SnLineTokens(line, 3);
+    const auto tokens = SnLineTokens(line, 4);
     if (tokens.size() < 3 || tokens[1].size() != 2 ||
         (tokens[1][0] != 'F' && tokens[1][0] != 'f') || tokens[1][1] < '0' || tokens[1][1] > '7') {
         return;
@@ -251,7 +251,7 @@ void SnClaimsLineTake(std::string_view line) {
         record += " \t";
         record += tokens[2];
         SnClaimLive(key, std::move(record));
-    } else if (tokens[0] == "release") {
+    } else if (tokens[0] == "release" && ended && tokens.size() >= 4) {
         SnClaimGone(key);
     }
 }

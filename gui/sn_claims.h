@@ -38,8 +38,11 @@ std::string SnClaimKey(std::string_view typeToken, std::string_view sn);
 std::string SnClaimsLine(std::string_view kind, std::string_view typeToken, std::string_view sn);
 
 // Takes one line of the claims file into SerialNumber.SnClaims (a line
-// that is no claim or release, a torn one, changes nothing).
-void SnClaimsLineTake(std::string_view line);
+// that is no claim or release, a torn one, changes nothing). ended: the
+// line has its line end. A claim counts without one (its station may have
+// been stopped in the middle of writing it, its board not yet begun: its
+// number is never given again); a release only whole, with its holder.
+void SnClaimsLineTake(std::string_view line, bool ended = true);
 
 // A claim under key with its record text ("F3 \t00005") is live; the
 // claim under key is no longer (released, or a record holds it).

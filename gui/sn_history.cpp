@@ -484,8 +484,10 @@ int32_t CatchUp(std::string* ownRecord = nullptr) {
         s.SnHistoryTextTaken = 0;
         return 0;
     }
-    TakeLines(claims, s.SnClaims.file,
-              [](std::string_view text, int32_t, bool) { SnClaimsLineTake(text); });
+    const std::string_view claimsRest =
+        TakeLines(claims, s.SnClaims.file,
+                  [](std::string_view text, int32_t, bool) { SnClaimsLineTake(text); });
+    SnClaimsLineTake(claimsRest, false);
     if (history.error == 0) {
         const std::string_view rest = TakeLines(
             history, s.SnHistoryFile, [&](std::string_view text, int32_t number, bool first) {

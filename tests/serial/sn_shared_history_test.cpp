@@ -140,25 +140,39 @@ TEST_F(SnSharedTest, AClaimOutlivesItsStationUnlessItsStationReleasedIt) {
     EXPECT_EQ(SerialNumber.SnClaims.live.size(), 1u); // 202600001's, for good
 }
 
-// A claims line cut short (its writer stopped half way) counts for nothing
-// until it ends, and the next claim starts a line of its own: after the
-// CR LF the cut line lacks, or the LF after a bare CR.
-TEST_F(SnSharedTest, ATornClaimsLineIsNoClaimAndTheNextStartsItsOwnLine) {
+// A claims line cut short (its writer stopped half way, perhaps just
+// before its line end) still claims its number: the number is never given
+// again. A release counts only whole, with its holder and line end, so
+// that a cut one never frees another number. The next claim starts a line
+// of its own: after the CR LF the cut line lacks, or the LF after a bare CR.
+TEST_F(SnSharedTest, ATornClaimsLineStillClaimsAndOnlyAWholeReleaseFrees) {
     const std::string first = "claim \tF3 \t00007 \tbench-1:1\r\n";
+    const std::string eighth = "claim \tF3 \t00008 \tb:3\r\n";
     const struct {
         std::string claims;
-        const char* lineEnd;
-    } cases[] = {{first + "claim \tF3 \t0", "\r\n"}, {first + "claim \tF3 \t00006 \tb:2\r", "\n"}};
+        const char* lineEnd; // what the next claim puts first
+        const char* coming;  // the number it claims
+    } cases[] = {
+        {first + "claim \tF3 \t0", "\r\n", "00008"},
+        {first + "claim \tF3 \t00006 \tb:2\r", "\n", "00008"},
+        {first + "claim \tF3 \t00008 \tb:3", "\r\n", "00009"},
+        {first + "claim \tF3 \t00008", "\r\n", "00009"},
+        {first + eighth + "release \tF3 \t00008 \tb:3", "\r\n", "00009"},
+        {first + eighth + "release \tF3 \t00008\r\n", "", "00009"},
+        {first + eighth + "release \tF3 \t00008 \tb:3\r\n", "", "00008"},
+    };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.claims);
         Use(3, 0);
         testsupport::WriteFile(History() + ".claims", c.claims);
         SerialNumber.Reset();
         gui::SerialNumberPrepareNext();
         PackComing();
-        EXPECT_EQ(SerialNumber.SerialNumberText, "00008");
         ASSERT_EQ(gui::SnClaim(1), gui::kSnClaimed);
+        EXPECT_EQ(SerialNumber.SerialNumberText, c.coming);
         const std::string claims = Claims();
-        EXPECT_EQ(claims.substr(0, claims.find("claim \tF3 \t00008")), c.claims + c.lineEnd);
+        const std::string mine = "claim \tF3 \t" + std::string(c.coming) + " \t";
+        EXPECT_EQ(claims.substr(0, claims.rfind(mine)), c.claims + c.lineEnd);
     }
 }
 
