@@ -50,9 +50,11 @@ build() {
     cmake --build "$1" -j "$JOBS"
 }
 
-# Every test of the tree; a tree without tests fails.
+# Every test of the tree; a tree without tests fails. Three tests a core:
+# the link sweeps spend most of their time waiting on the link's time-outs,
+# not on a core.
 run_tests() {
-    JOBS=$JOBS "$ROOT/tools/run-suites.sh" "$1"
+    JOBS=$((JOBS * 3)) "$ROOT/tools/run-suites.sh" "$1"
 }
 
 # Each fuzzer for FUZZ_SECONDS, a core each; a missing or empty list fails.

@@ -102,18 +102,25 @@ function(quill_product_targets file)
   file(GENERATE OUTPUT ${file} CONTENT "${text}")
 endfunction()
 
-# quill_test(name SOURCES ... [LIBS ...])
+# quill_test(name [LONG] SOURCES ... [LIBS ...])
 # A GoogleTest program registered with CTest. Not built in the fuzz tree.
+# LONG: its tests take tens of seconds each, mostly waiting on the link's
+# time-outs; CTest starts them first, so that they do not trail the run.
 function(quill_test name)
   if(QUILL_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "LONG" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  set(cost 1)
+  if(T_LONG)
+    set(cost 100)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QUILL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "QUILL_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                                  COST ${cost})
 endfunction()
 
 # quill_fuzzer(name SOURCES ... [LIBS ...] [OPTIONS ...])

@@ -32,9 +32,12 @@ fi
 # Laid out as LLVM's default style would have it, but with two columns of
 # indent where ROOT's .clang-format asks four: only a formatter that checks,
 # with that configuration, objects to it.
+# The canary goes in as a here-string, written whole before the formatter
+# starts: one that exits without reading its input must not turn into a
+# writer's broken pipe.
 canary_name=$root/quill-format-canary.cpp
-canary=$(printf 'int f(int a) {\n  if (a)\n    return 1;\n  return a;\n}\n' |
-    clang-format --dry-run -Werror --assume-filename="$canary_name" 2>&1)
+canary_text=$(printf 'int f(int a) {\n  if (a)\n    return 1;\n  return a;\n}')
+canary=$(clang-format --dry-run -Werror --assume-filename="$canary_name" <<<"$canary_text" 2>&1)
 canary_status=$?
 if [ $canary_status -eq 0 ]; then
     echo "format: clang-format passed a source .clang-format lays out otherwise: it checks" \

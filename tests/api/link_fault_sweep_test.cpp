@@ -62,6 +62,7 @@ public:
     }
 
     const sim::EmuTrace& clean() const { return clean_; }
+    const std::string& last_report() const { return last_report_; }
     sim::EmuAdapter& Adapter() { return pty_.adapter(); }
     sim::SimTarget& Board() { return pty_.target(); }
 
@@ -78,6 +79,7 @@ public:
         *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         *timeouts = debugif::UifLink.read_timeouts - before;
         const std::string report = TakeReport();
+        last_report_ = report;
         const sim::EmuFaults left = Adapter().faults();
         *landed = left.reply_faults.empty() && left.request_faults.empty();
         // What is held back arrives, before the board is looked at.
@@ -116,6 +118,7 @@ private:
     PtyAdapter& pty_;
     Verify verify_;
     sim::EmuTrace clean_;
+    std::string last_report_;
 };
 
 // Parameters: reply (0) or request (1), the kind, the verify mode, the shard.
@@ -149,9 +152,11 @@ TEST_P(SingleFaultSweepTest, NoRunPassesWrongOrChangesTheInformationMemory) {
         uint32_t timeouts = 0;
         double seconds = 0;
         bool landed = false;
-        const std::string breach = sweep.Run(f, &timeouts, &seconds, &landed);
-        EXPECT_EQ(breach, "") << k.name << (way == 0 ? " reply " : " request ") << n;
-        EXPECT_TRUE(landed) << k.name << " at " << n;
+        for (int t = 0; t < testsupport::kSweepLandTries && !landed; ++t) {
+            const std::string breach = sweep.Run(f, &timeouts, &seconds, &landed);
+            EXPECT_EQ(breach, "") << k.name << (way == 0 ? " reply " : " request ") << n;
+        }
+        EXPECT_TRUE(landed) << k.name << " at " << n << "\n" << sweep.last_report();
         worst.Note(timeouts, seconds, n);
     }
     RecordProperty("worst_timeouts", static_cast<int>(worst.timeouts));

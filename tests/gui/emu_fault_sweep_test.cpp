@@ -241,7 +241,7 @@ struct Shard {
     ReplyFault fault;
     int index;
 };
-constexpr int kShards = 3;
+constexpr int kShards = 6; // each CTest entry under a minute in the sanitizer build
 
 class EmuReplySweepTest : public EmuSweepTest, public ::testing::WithParamInterface<Shard> {};
 
@@ -345,10 +345,10 @@ bool IsBulk(FrameFault f) {
 }
 
 // Shards per kind and verify mode: a reply fault meets each of the run's
-// ~180 replies (two shards keep each CTest entry well under its 300 s in
-// the sanitizer build on a loaded machine), an acknowledgement fault only
-// its few bulk blocks.
-constexpr int kReplyShards = 2;
+// ~180 replies (four shards keep each CTest entry under a minute in the
+// sanitizer build, so that the suites run side by side), an
+// acknowledgement fault only its few bulk blocks.
+constexpr int kReplyShards = 4;
 
 int ShardsOf(FrameFault f) {
     return IsBulk(f) ? 1 : kReplyShards;

@@ -143,6 +143,7 @@ protected:
         d.Click(1001);
         session().Boxes().Clear();
         const std::string report = d.Target().GetItemText(1026);
+        last_report_ = report;
         const sim::EmuFaults left = adapter_.faults();
         *landed = left.reply_faults.empty() && left.request_faults.empty();
         while (!server_.Quiet()) {
@@ -182,6 +183,7 @@ protected:
     sim::EmuAdapter adapter_{handler_, sim::EmuLink::kSerial};
     sim::EmuPtyServer server_{adapter_};
     sim::EmuTrace clean_;
+    std::string last_report_;
 };
 
 // Parameters: reply (0) or request (1), the kind, the verify mode, the shard.
@@ -205,9 +207,11 @@ TEST_P(SingleLinkSweepTest, NoRunPassesWrongOrChangesTheInformationMemory) {
             f.late_ms = testsupport::kSweepLateMs;
             (way == 0 ? f.reply_faults : f.request_faults).push_back({k.spoil, n});
             bool landed = false;
-            EXPECT_EQ(FaultedRun(d, f, &landed), "")
-                << k.name << (way == 0 ? " reply " : " request ") << n;
-            EXPECT_TRUE(landed) << k.name << " at " << n;
+            for (int t = 0; t < testsupport::kSweepLandTries && !landed; ++t) {
+                EXPECT_EQ(FaultedRun(d, f, &landed), "")
+                    << k.name << (way == 0 ? " reply " : " request ") << n;
+            }
+            EXPECT_TRUE(landed) << k.name << " at " << n << "\n" << last_report_;
         }
     });
 }

@@ -29,6 +29,11 @@ inline constexpr uint32_t kSweepIntervalMs = 20;
 inline constexpr uint32_t kSweepQuietMs = 15;
 inline constexpr uint32_t kSweepLateMs = 150;
 
+// A run that ended before the message it was to spoil met no fault: on a
+// loaded machine the shortened time-outs can end a run early. Such a run
+// is asked again, this many times in all, before the sweep says so.
+inline constexpr int kSweepLandTries = 4;
+
 struct SweepKind {
     const char* name;
     sim::EmuSpoil spoil;
