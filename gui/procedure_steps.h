@@ -35,11 +35,9 @@ int32_t SnStep(int32_t single, const std::string& nextSn);
 // settled on: 1 saved; else reported failed (the run must not pass).
 int32_t SnRecordStep();
 // The target's label: kLabelRead, with kLabelSnFound when a serial number
-// was decoded and kReadBackNotEmpty (sn_readback.h) when a byte of it is
-// not blank; kReadBackFailed (4) when it could not be read; else the
-// connect's result (0 not connected, 15 stopped).
-inline constexpr int32_t kLabelRead = 1;
-inline constexpr int32_t kLabelSnFound = 0x10;
+// was decoded and kReadBackNotEmpty when a byte of it is not blank;
+// kReadBackFailed (4) when it could not be read (all in sn_readback.h);
+// else the connect's result (0 not connected, 15 stopped).
 int32_t LabelReadStep(int32_t x);
 
 // Status lamp row set to bitmap (no paint).
