@@ -26,6 +26,7 @@
 #include "gui/procedure_frame.h"
 #include "gui/procedure_steps.h"
 #include "gui/reset_option_dlg.h"
+#include "gui/run_port.h"
 #include "gui/serial/serial_number.h"
 #include "gui/serial/sn_claims.h"
 #include "gui/serial/sn_history.h"

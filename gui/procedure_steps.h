@@ -1,11 +1,11 @@
 #pragma once
-// What the main window adds to the shared procedures (steps/procedures.h):
-// the serial number and label steps, the run's code, the status lamps.
-// Each step returns 1 passed, 0 failed, 15 stopped by the operator (bits
-// above the low one only where noted); each sets its status lamp and
-// appends its report lines.
+// What only the main window adds to the shared procedures
+// (steps/procedures.h): the serial number and label steps and the status
+// lamps, which the procedures reach through the window's port
+// (run_port.h). Each step returns 1 passed, 0 failed, 15 stopped by the
+// operator (bits above the low one only where noted); each sets its status
+// lamp and appends its report lines (run_report.h).
 
-#include "steps/procedure_port.h"
 #include "steps/step_texts.h"
 
 #include <cstdint>
@@ -19,10 +19,6 @@ inline constexpr const char* kSnOverlapQuestion = steps::kSnOverlapQuestion;
 // 0 with the "Empty SN list" box when serialization takes its numbers from
 // a list that is empty; else 1. terminating: the box ends a run.
 int32_t SnListEmptyCheck(int32_t terminating);
-// AUTO PROGRAM's code once the target is open: the Open Code File dialog
-// when none is loaded (the run clock restarts after it), else the file
-// read again where the setup says so.
-steps::RunCode AutoProgramCode();
 // The serial number and model text read back and compared (AUTO PROGRAM's
 // verify, WRITE SN / Model).
 int32_t SnVerifyStep();
@@ -43,9 +39,5 @@ int32_t LabelReadStep(int32_t x);
 // Status lamp row set to bitmap (no paint).
 void LampSet(int32_t row, int32_t bitmap);
 int32_t LampGet(int32_t row);
-
-// The shared procedures' port: the main window's frame, lamps, window
-// facts and serial number.
-steps::ProcedurePort& RunPort();
 
 } // namespace gui

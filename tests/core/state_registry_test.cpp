@@ -176,7 +176,7 @@ const NotAnEntry kNotEntries[] = {
      "a cache of the registered bitmaps' pixmaps, drawn anew for each registration"},
     {"gui/main_layout.cpp", "MainDialogTemplate()::t", nullptr, kMadeOnce},
     {"gui/main_layout.cpp", "MainMenuTemplate()::m", nullptr, kMadeOnce},
-    {"gui/procedure_steps.cpp", "ThePort()::port", nullptr, kStepPort},
+    {"gui/run_port.cpp", "ThePort()::port", nullptr, kStepPort},
     {"gui/project/project_read.cpp", "Spare()::spare", nullptr,
      "a spare snapshot buffer, filled anew at the start of each read"},
     {"api/procedures.cpp", "ThePort()::port", nullptr, kStepPort},
