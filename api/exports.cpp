@@ -23,6 +23,7 @@
 #include "core/target_connect.h"
 #include "core/target_state.h"
 #include "steps/step_texts.h"
+#include "steps/steps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -194,6 +195,7 @@ int32_t F_Memory_Read(uint8_t* data) {
         if (data == nullptr) {
             ReportAppend(steps::kRead.line);
             ReportVerdict(0);
+            steps::FinishVerdict(StepsPort(), steps::StepResult::Failed, 0);
             return 0;
         }
         const int32_t result = ProcedureLauncher(kProcRead);

@@ -210,10 +210,8 @@ int32_t FinishStep(int32_t argument, steps::FinalAction action) {
 
 int32_t ProcedureDispatch(int32_t code) {
     switch (code) {
-    case kProcOpen: {
-        const int32_t open = OpenStep();
-        return open == kProcDone ? ConnectStep(1) : open;
-    }
+    case kProcOpen:
+        return OpenProcedure();
     case kProcFinish:
         return FinishStep(kProcDone);
     case kProcAutoProgram:

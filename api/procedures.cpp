@@ -9,6 +9,8 @@
 #include "core/memory_map.h"
 #include "core/program_image.h"
 #include "core/settings.h"
+#include "core/target_connect.h"
+#include "core/target_state.h"
 #include "platform/c_locale.h"
 #include "platform/sound.h"
 #include "steps/procedures.h"
@@ -30,15 +32,6 @@ int32_t ConnectedSeries() {
 // Code loaded that defines at least one byte: an empty image is no code.
 bool CodeLoaded() {
     return core::Images.CodeImageHasData != 0 && core::CodeImageUsedCount() > 0;
-}
-
-// The same, and when there is none the report says why the run fails.
-bool CodeLoadedOrSaid() {
-    if (CodeLoaded()) {
-        return true;
-    }
-    ReportAppend("  No code loaded: read a code file or fill the code buffer first.\r\n");
-    return false;
 }
 
 void DcoEntryLine(int32_t n, int32_t kHz) {
@@ -85,6 +78,15 @@ public:
             Procedure.presenter->Progress(100);
         }
     }
+    // A link the debug interface gave up on has closed the target layer's
+    // interface (lib_target.cpp): open it again.
+    steps::FirstRequestLink ReopenLostLink() override {
+        if (core::Target.TargetInterfaceOpen != 0) {
+            return steps::FirstRequestLink::Alive;
+        }
+        return core::TargetOpen() == 1 ? steps::FirstRequestLink::Reopened
+                                       : steps::FirstRequestLink::Gone;
+    }
 
     // --- The frame.
     StepResult Open() override { return steps::ResultOf(OpenStep()); }
@@ -113,9 +115,9 @@ public:
 
     // --- The code: the host's, never asked for.
     steps::RunCode AutoProgramCode() override {
-        return CodeLoadedOrSaid() ? steps::RunCode::Loaded : steps::RunCode::None;
+        return CodeLoaded() ? steps::RunCode::Loaded : steps::RunCode::None;
     }
-    bool WriteCode() override { return CodeLoadedOrSaid(); }
+    bool WriteCode() override { return CodeLoaded(); }
     bool CodeOutsideNamedAtLoad() const override { return CodeOutsideDeviceTold(); }
 
     // --- The DCO step: the calibration entries are not provided here.
@@ -190,10 +192,17 @@ int32_t AutoProgram() {
 }
 
 int32_t FuseCheckProcedure() {
-    if (OpenStep() != kProcDone) {
+    if (steps::OpenRun(ThePort()) != StepResult::Passed) {
         return kProcFailed;
     }
     return FinishStep(JtagStart());
+}
+
+int32_t OpenProcedure() {
+    // A target that opened stays active for the host's direct access, with
+    // no finish; a run that could not open it ends as every run does.
+    const StepResult open = steps::OpenRun(ThePort());
+    return open == StepResult::Passed ? ConnectStep(1) : steps::Code(open);
 }
 
 int32_t EraseProcedure(int32_t argument) {
@@ -221,6 +230,7 @@ int32_t ReadProcedure() {
 int32_t BlowFuseProcedure() {
     if ((core::Settings.BlowFuseEnable & 1) == 0) {
         ReportAppend("Blow Fuse Enable flag is inactive - Procedure terminated.\r\n");
+        steps::FinishVerdict(ThePort(), StepResult::Failed, 0);
         return kProcFailed;
     }
     return steps::Code(steps::BlowFuseAction(ThePort(), Options()));

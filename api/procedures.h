@@ -27,6 +27,9 @@ int32_t VerifyProcedure();
 // ReadImage cleared, then the segments by the read mask.
 int32_t ReadProcedure();
 int32_t BlowFuseProcedure();
+// The open, then the connect, whose result it returns; the target stays
+// active. An open that failed finishes the run and is the result.
+int32_t OpenProcedure();
 
 // The DCO step on an opened target: the calibration where an entry is
 // enabled, else the constants checked (argument 1: not checked).

@@ -19,6 +19,10 @@ struct LinkTimingState {
     uint32_t quiet_gap_ms = 100;
     uint32_t quiet_limit_ms = 7000;
     uint32_t bootloader_probe_delay_ms = 40;
+    // An answer that has not come this long after its request is taken as
+    // lost for good: until then an answer of its kind may be that one, and
+    // counts only once another agrees with it.
+    uint32_t late_answer_limit_ms = 30000;
 
     void Reset();
 };

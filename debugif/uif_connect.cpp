@@ -143,7 +143,7 @@ int32_t ProbeBootloader() {
     // What the silent tries were owed never comes: the firmware that would
     // answer them is gone. Kept, they would take the answers of the next
     // connect to firmware loaded meanwhile for theirs.
-    UifLink.late_reply_count = 0;
+    UifLink.owed_count = 0;
     Api.LastErrorNumber = kErrorNone;
     return 0;
 }

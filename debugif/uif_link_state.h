@@ -11,17 +11,18 @@
 
 namespace debugif {
 
-// A reply the adapter may still send for a frame already written: one
-// entry per try that went out without its reply being read.
-struct UifLateReply {
+// An answer the adapter may still send for a frame already written: one
+// entry per try that went out without an answer being read for it.
+struct UifOwedAnswer {
     uint8_t command_id = 0;
-    // Data bytes the reply will carry, when the request says (a memory
+    // Data bytes the answer will carry, when the request says (a memory
     // read); kUifAnyLength otherwise.
     uint32_t data_length = 0;
     uint32_t request = 0; // the serial number of the request it answers
+    uint32_t sent_ms = 0; // the tick count when its try went out
 };
 inline constexpr uint32_t kUifAnyLength = 0xFFFFFFFF;
-inline constexpr size_t kUifLateRepliesMax = 16;
+inline constexpr size_t kUifOwedAnswersMax = 16;
 
 struct UifLinkState {
     UifRequest RequestBlock;
@@ -36,13 +37,22 @@ struct UifLinkState {
     // Set while a verify is announced: serial replies may then be preceded
     // by two-byte interim pairs.
     int32_t ExpectInterimPairs = 0;
-    // Replies still owed by the adapter, oldest first. It answers in order,
-    // so a reply that is surely a later one proves every older entry
-    // answered or lost. Entries outlive a failed transaction and a new
-    // connect: a stalled adapter answers long after.
-    UifLateReply LateReplies[kUifLateRepliesMax] = {};
-    size_t late_reply_count = 0;
+    // Answers the adapter may still send, oldest first. A late answer can
+    // come after answers to later requests, so none of them proves another
+    // one lost; an entry goes when an answer that may be its own is read,
+    // or when it is older than LinkTiming.late_answer_limit_ms. Entries
+    // outlive a failed transaction and a new connect: a stalled adapter
+    // answers long after.
+    UifOwedAnswer OwedAnswers[kUifOwedAnswersMax] = {};
+    size_t owed_count = 0;
     uint32_t request_serial = 0; // counts the transactions
+    // Reads of the serial link that waited out their whole time-out with
+    // nothing come, since the reset: what lost answers cost.
+    uint32_t read_timeouts = 0;
+    // Set when the last exchange on serial ended out of step (nothing or
+    // garbage came, a frame went out cut): the next frame goes after a lone
+    // flag, which ends whatever part of a frame the adapter still holds.
+    int32_t flag_due = 0;
     // Set when a transaction spent every try: the library then counts the
     // interface as closed, but the port stays held until it is released.
     int32_t gave_up = 0;

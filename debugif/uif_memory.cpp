@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 namespace debugif {
@@ -100,6 +101,23 @@ int32_t Read(uint32_t address, uint8_t* buffer, uint32_t count) {
     return CachedRead(address, buffer, count);
 }
 
+// Chunks of the chunk size, each a framed write: its FCS checked, and
+// answered.
+int32_t WriteFramed(uint32_t address, const uint8_t* buffer, uint32_t count) {
+    const uint32_t chunk = UifMemoryChunkSize();
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t n = std::min(chunk, count - done);
+        std::lock_guard<std::recursive_mutex> lock(Api.DebugLock);
+        std::memcpy(UifLink.UifFrameBuffer, buffer + done, n);
+        if (UifCommand(kUifWriteMemory, kUifTypeParamsData, {address + done},
+                       UifLink.UifFrameBuffer, n) != 0) {
+            return -1;
+        }
+        done += n;
+    }
+    return Succeed();
+}
+
 int32_t Write(uint32_t address, const uint8_t* buffer, uint32_t count) {
     // Before anything is sent: a write that fails half-way leaves the
     // target's bytes unknown as well.
@@ -119,17 +137,37 @@ int32_t Write(uint32_t address, const uint8_t* buffer, uint32_t count) {
         }
         // No family known yet: the plain chunked write below still writes.
     }
-    for (uint32_t done = 0; done < count;) {
-        const uint32_t n = std::min(chunk, count - done);
-        std::lock_guard<std::recursive_mutex> lock(Api.DebugLock);
-        std::memcpy(UifLink.UifFrameBuffer, buffer + done, n);
-        if (UifCommand(kUifWriteMemory, kUifTypeParamsData, {address + done},
-                       UifLink.UifFrameBuffer, n) != 0) {
+    return WriteFramed(address, buffer, count);
+}
+
+// The block-write command, then its bulk phase. The image goes out only
+// once the adapter confirmed the command. When nothing of it went out and
+// the adapter did not refuse, the segment was not written (the adapter is
+// brought back to frames if it took the command) and is written once more
+// as framed writes: another block-write command could not be told from the
+// first one's late answer, which may still come.
+int32_t BlockWrite(const UifBulkWrite& w, std::initializer_list<uint32_t> params, uint32_t address,
+                   const uint8_t* bytes, uint32_t count) {
+    if (UifAnswerOwed(w.command_id) || !UifBulkBlocksFormNoFrame(w)) {
+        // An earlier block write's answer may still come, which this one's
+        // could not be told from; or a block holds bytes an adapter back at
+        // frames would carry out.
+        return WriteFramed(address, bytes, count);
+    }
+    if (UifCommand(w.command_id, kUifTypeParams, params) == 0) {
+        bool untouched = true;
+        if (UifBulkPhase(w, &untouched) == 0) {
+            return 0;
+        }
+        if (!untouched) {
             return -1;
         }
-        done += n;
+    } else if (UifLink.sent == 0 || UifLink.refused != 0 || Api.InterfaceOpen == 0) {
+        return -1;
+    } else {
+        UifBulkEnd();
     }
-    return Succeed();
+    return WriteFramed(address, bytes, count);
 }
 
 } // namespace
@@ -180,12 +218,9 @@ int32_t UifBlockWrite89(int32_t address, const uint8_t* bytes, int32_t count) {
         --n;
     }
     const UifBulkWrite w{kUifBlockWrite89, a, p, n};
-    if (UifCommand(kUifBlockWrite89, kUifTypeParams,
-                   {w.Blocks() & 0xFFFF, w.LastSize(), odd_start, start_byte, odd_end, end_byte}) !=
-        0) {
-        return UifBulkCommandFailed(w);
-    }
-    return UifBulkPhase(w);
+    return BlockWrite(w,
+                      {w.Blocks() & 0xFFFF, w.LastSize(), odd_start, start_byte, odd_end, end_byte},
+                      static_cast<uint32_t>(address), bytes, static_cast<uint32_t>(count));
 }
 
 int32_t UifBlockWrite91(int32_t address, const uint8_t* bytes, int32_t count) {
@@ -197,11 +232,7 @@ int32_t UifBlockWrite91(int32_t address, const uint8_t* bytes, int32_t count) {
     const uint32_t a = static_cast<uint32_t>(address);
     const uint32_t n = static_cast<uint32_t>(count);
     const UifBulkWrite w{kUifBlockWrite91, a, bytes, n};
-    if (UifCommand(kUifBlockWrite91, kUifTypeParams, {w.Blocks() & 0xFFFF, w.LastSize(), a, n}) !=
-        0) {
-        return UifBulkCommandFailed(w);
-    }
-    return UifBulkPhase(w);
+    return BlockWrite(w, {w.Blocks() & 0xFFFF, w.LastSize(), a, n}, a, bytes, n);
 }
 
 int32_t UifMemory(int32_t address, uint8_t* buffer, int32_t count, int32_t read_flag) {

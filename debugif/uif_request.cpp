@@ -131,4 +131,48 @@ size_t CutHidPresendBlock(const uint8_t* data, uint32_t remaining, uint16_t offs
     return 4 + padded;
 }
 
+bool UifBytesFormFrame(const uint8_t* bytes, size_t count, size_t then_filler) {
+    constexpr size_t kLeast = 4; // id, type and the FCS
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] != kUifFlag) {
+            continue;
+        }
+        uint16_t fcs = kFcsStart;
+        size_t n = 0;
+        bool escaped = false;
+        size_t j = i + 1;
+        for (; j < count && bytes[j] != kUifFlag; ++j) {
+            uint8_t b = bytes[j];
+            if (escaped) {
+                b = static_cast<uint8_t>(b ^ kUifEscapeXor);
+                escaped = false;
+            } else if (b == kUifEscape) {
+                escaped = true;
+                continue;
+            }
+            fcs = ComputeFcs16(fcs, &b, 1);
+            ++n;
+        }
+        if (!escaped && n >= kLeast && fcs == kFcsGoodResidue) {
+            return true;
+        }
+        if (j == count && then_filler > 0) {
+            // The run goes on with the filler up to its closing flag.
+            for (size_t k = 0; k < then_filler; ++k) {
+                uint8_t b = 0xFF;
+                if (escaped) {
+                    b = static_cast<uint8_t>(b ^ kUifEscapeXor);
+                    escaped = false;
+                }
+                fcs = ComputeFcs16(fcs, &b, 1);
+            }
+            if (n + then_filler >= kLeast && fcs == kFcsGoodResidue) {
+                return true;
+            }
+        }
+        i = j - 1; // the flag that ended the run opens the next
+    }
+    return false;
+}
+
 } // namespace debugif

@@ -27,6 +27,15 @@ size_t BuildUifMessage(const UifRequest& request, uint8_t* out, size_t capacity)
 // byte XOR 0x20, and 0x7E. Returns the frame length; 0 when it would not fit.
 size_t FrameUifMessage(const uint8_t* message, size_t length, uint8_t* out, size_t capacity);
 
+// Bytes that an adapter reading frames could take for one of its frames: a
+// run from a flag to the next flag, or from the last flag to the end and
+// then closed there by a flag (a frame that follows, or after
+// `then_filler` bytes of 0xFF), that unstuffs into at least an id, a type
+// and a good FCS. Bytes sent unframed must hold none: an adapter that is
+// back at frames when they come (a copy of them, arriving once more) would
+// carry it out.
+bool UifBytesFormFrame(const uint8_t* bytes, size_t count, size_t then_filler);
+
 // On HID a frame of 18 to 32 bytes goes out padded with 0xFF to 32, one of
 // 33 to 62 bytes to 63, so that it fills one output report; others as they
 // are. Pads in place and returns the length to send (the frame length when

@@ -1,16 +1,20 @@
 #pragma once
 // Reading the serial adapter link outside a transaction's own tries (the
-// bulk phase): the bytes a transaction read ahead to tell what comes next
-// are taken first, so that nothing is lost between the two.
+// bulk phase), counted as the transaction counts its reads.
 
 #include <cstdint>
 
 namespace debugif {
 
-// One read under the port time-outs, bytes read ahead first: true when the
-// call completed, *done telling how many bytes came.
+// One read under the port time-outs: true when the call completed, *done
+// telling how many bytes came. A read that brought nothing waited out its
+// time-out, and counts in UifLinkState.read_timeouts.
 bool UifSerialRead(uint8_t* buffer, uint32_t count, uint32_t* done);
-// Discards pending input, with the bytes read ahead.
+// Discards pending input.
 void UifSerialFlushInput();
+// Input is waiting to be read (no wait).
+bool UifSerialInputPending();
+// Discards input until the line has been quiet for LinkTiming.quiet_gap_ms.
+void UifSerialSettle();
 
 } // namespace debugif

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace debugif {
 
@@ -24,13 +25,6 @@ namespace {
 constexpr uint8_t kCommandRun = 17;
 constexpr uint8_t kStatusUnknown = 0x3F; // '?': the adapter did not know the request
 constexpr int kHidLengthRereads = 3;
-
-// How one try ended.
-enum class TryEnd {
-    kReply,   // a reply that passed every check is in ResponseBlock
-    kNextTry, // nothing usable came; another try may follow
-    kLastTry, // nothing usable came; no further try
-};
 
 int32_t Fail(int32_t error) {
     Api.LastErrorNumber = error;
@@ -43,28 +37,35 @@ int32_t FailByAdapter(uint8_t error) {
     return Fail(error != kErrorNone ? error : kErrorCommunication);
 }
 
-// Carries the request's data ahead of the message in pre-send blocks; the
-// message then announces the data length as one more parameter and carries
-// no data itself.
-bool PresendHidData(UifRequest& request) {
+// The request's data go ahead of the message in pre-send blocks: the
+// message announces their length as one more parameter and carries no data
+// itself. *data and *length: what goes ahead of each copy of the frame.
+bool AnnounceHidPresend(UifRequest& request, const uint8_t** data, uint32_t* length) {
     if (request.parameter_count >= kUifMaxParameters || request.data_length > 0xFFFF ||
         (request.data_length > 0 && request.data == nullptr)) {
         return false;
     }
     request.parameters[request.parameter_count++] = request.data_length;
     request.message_type = kUifTypeParams;
+    *data = request.data;
+    *length = request.data_length;
+    request.data += request.data_length;
+    request.data_length = 0;
+    return true;
+}
+
+bool SendHidPresend(const uint8_t* data, uint32_t length) {
     uint8_t block[kHidPresendBlockMax];
     uint16_t offset = 0;
-    while (request.data_length > 0) {
+    while (length > 0) {
         uint32_t chunk = 0;
-        const size_t n =
-            CutHidPresendBlock(request.data, request.data_length, offset, block, &chunk);
+        const size_t n = CutHidPresendBlock(data, length, offset, block, &chunk);
         if (WriteHidReports(HidTransport.device, block, static_cast<uint32_t>(n)) != kHidOk) {
             return false;
         }
         offset = static_cast<uint16_t>(offset + chunk);
-        request.data += chunk;
-        request.data_length -= chunk;
+        data += chunk;
+        length -= chunk;
     }
     return true;
 }
@@ -72,7 +73,7 @@ bool PresendHidData(UifRequest& request) {
 // What reading one reply gave.
 enum class ReplyRead {
     kReply,   // a reply that passed its length and FCS checks is in ResponseBlock
-    kNothing, // too little came in time, or the read failed
+    kNothing, // nothing came in time, or the read failed
     kGarbage, // bytes came that are no reply: the line is out of step
 };
 
@@ -85,162 +86,172 @@ ReplyRead TakeReply(uint32_t length) {
                : ReplyRead::kGarbage;
 }
 
-// Serial bytes read ahead to tell what comes next (an owed reply, or this
-// request's interim pairs) and not yet taken; every read takes them first.
-// Whose: the link's, for the process; emptied with the input they came
-// from.
-struct SerialAhead {
-    uint8_t bytes[3] = {};
-    uint32_t count = 0;
-    uint32_t at = 0;
-};
-SerialAhead Ahead;
-
-bool SerialReadExactly(uint8_t* buffer, uint32_t count) {
+// Reads count bytes; how many came. A read that brought nothing waited out
+// its whole time-out.
+uint32_t SerialReadSome(uint8_t* buffer, uint32_t count) {
     uint32_t done = 0;
-    return UifSerialRead(buffer, count, &done) && done == count;
+    UifSerialRead(buffer, count, &done);
+    return done;
 }
 
-// The next count bytes (at most 3) without taking them; false when fewer
-// came in time (what came stays ahead).
-bool SerialPeek(uint32_t count) {
-    std::copy(Ahead.bytes + Ahead.at, Ahead.bytes + Ahead.count, Ahead.bytes);
-    Ahead.count -= Ahead.at;
-    Ahead.at = 0;
-    if (Ahead.count >= count) {
-        return true;
-    }
-    uint32_t more = 0;
-    const bool ok = SerialRead(Ahead.bytes + Ahead.count, count - Ahead.count, &more);
-    Ahead.count += more;
-    return ok && Ahead.count >= count;
-}
-
-// --- Replies the adapter still owes -----------------------------------
+// --- Answers the adapter still owes ----------------------------------
 //
-// A try that times out may still be answered: an adapter that stalls
-// answers every frame it got once it goes on, in order. Such a late reply
-// must never pass for the answer to a later request. Every try that went
-// out is noted as owed until a reply is read for it; a reply that one of
-// an earlier request's owed entries could account for is taken as that
-// late reply and read past. Replies to earlier tries of the same request
-// are the same answer and may be taken. When in doubt a reply counts as
-// late: the worst that does is one more try.
+// A try that times out may still be answered, and its answer may come
+// after the answers to later requests (a reply held up on its way), so no
+// answer proves another one lost. Every try that went out is owed an
+// answer until one is read that may be its own. An answer that an earlier
+// request's owed entry could account for (the same command, a read of the
+// same length) cannot be told from that late one: it counts only once as
+// many more answers of the same bytes came as such entries were owed, so
+// that at least one of them is this request's own. Answers to earlier
+// tries of the same request are the same answer and count at once. An
+// answer of another command is a late one when an entry owes it, and read
+// past.
 
-uint32_t LateLengthOf(const UifRequest& request) {
+uint32_t OwedLengthOf(const UifRequest& request) {
     return request.command_id == kUifReadMemory && request.parameter_count >= 2
                ? request.parameters[1]
                : kUifAnyLength;
 }
 
-void LateDropFront(size_t n) {
-    UifLinkState& l = UifLink;
-    n = std::min(n, l.late_reply_count);
-    std::move(l.LateReplies + n, l.LateReplies + l.late_reply_count, l.LateReplies);
-    l.late_reply_count -= n;
+bool OwedMatches(const UifOwedAnswer& e, const UifResponse& reply) {
+    return e.command_id == reply.command_id &&
+           (e.data_length == kUifAnyLength || reply.status != 0 ||
+            e.data_length == reply.data_length);
 }
 
-void LateNoteTry(const UifRequest& request) {
+void OwedDrop(size_t i) {
     UifLinkState& l = UifLink;
-    if (l.late_reply_count == kUifLateRepliesMax) {
-        LateDropFront(1);
+    std::move(l.OwedAnswers + i + 1, l.OwedAnswers + l.owed_count, l.OwedAnswers + i);
+    --l.owed_count;
+}
+
+// Answers owed longer than the limit are lost for good.
+void OwedExpire() {
+    UifLinkState& l = UifLink;
+    const uint32_t now = platform::TickCountMs();
+    size_t kept = 0;
+    for (size_t i = 0; i < l.owed_count; ++i) {
+        if (now - l.OwedAnswers[i].sent_ms <= LinkTiming.late_answer_limit_ms) {
+            l.OwedAnswers[kept++] = l.OwedAnswers[i];
+        }
     }
-    l.LateReplies[l.late_reply_count++] =
-        UifLateReply{request.command_id, LateLengthOf(request), l.request_serial};
+    l.owed_count = kept;
 }
 
-// The oldest entry of an earlier request that the reply in ResponseBlock
-// could be, or -1.
-int32_t LateEntryFor(const UifResponse& reply) {
+void OwedNoteTry(const UifRequest& request) {
+    UifLinkState& l = UifLink;
+    if (l.owed_count == kUifOwedAnswersMax) {
+        OwedDrop(0);
+    }
+    l.OwedAnswers[l.owed_count++] = UifOwedAnswer{request.command_id, OwedLengthOf(request),
+                                                  l.request_serial, platform::TickCountMs()};
+}
+
+// The oldest entry the reply in ResponseBlock could answer (of an earlier
+// request only, when earlier), or -1.
+int32_t OwedOldest(bool earlier) {
     const UifLinkState& l = UifLink;
-    for (size_t i = 0; i < l.late_reply_count; ++i) {
-        const UifLateReply& e = l.LateReplies[i];
-        if (e.request != l.request_serial && e.command_id == reply.command_id &&
-            (e.data_length == kUifAnyLength || reply.status != 0 ||
-             e.data_length == reply.data_length)) {
+    for (size_t i = 0; i < l.owed_count; ++i) {
+        const UifOwedAnswer& e = l.OwedAnswers[i];
+        if ((!earlier || e.request != l.request_serial) && OwedMatches(e, l.ResponseBlock)) {
             return static_cast<int32_t>(i);
         }
     }
     return -1;
 }
 
-// An entry of an earlier request still owed.
-bool LateOwedByEarlier() {
+// Entries of earlier requests that the reply in ResponseBlock could answer.
+uint32_t OwedEarlierCount() {
     const UifLinkState& l = UifLink;
-    for (size_t i = 0; i < l.late_reply_count; ++i) {
-        if (l.LateReplies[i].request != l.request_serial) {
-            return true;
-        }
+    uint32_t n = 0;
+    for (size_t i = 0; i < l.owed_count; ++i) {
+        const UifOwedAnswer& e = l.OwedAnswers[i];
+        n += e.request != l.request_serial && OwedMatches(e, l.ResponseBlock) ? 1 : 0;
     }
-    return false;
+    return n;
 }
 
-// One of this request's own tries is still owed its reply.
-bool LateOwnOwed() {
+void OwedDropNewestOwn() {
     const UifLinkState& l = UifLink;
-    for (size_t i = 0; i < l.late_reply_count; ++i) {
-        if (l.LateReplies[i].request == l.request_serial) {
-            return true;
+    for (size_t i = l.owed_count; i > 0; --i) {
+        if (l.OwedAnswers[i - 1].request == l.request_serial) {
+            OwedDrop(i - 1);
+            return;
         }
     }
-    return false;
 }
 
-// Bytes that begin with a reply length and the id of a reply an earlier
-// request still owes.
-bool LateReplyAhead(const uint8_t* b) {
-    if (!UifReplyLengthValid(core::LoadU16(b))) {
-        return false;
+// What one request has seen of its answers.
+struct Exchange {
+    bool sent = false; // a try of it went out
+    // Answers of the same bytes that make one count; 0 until the first
+    // answer came.
+    uint32_t need = 0;
+    struct Vote {
+        uint64_t digest = 0;
+        uint32_t count = 0;
+    };
+    static constexpr size_t kKinds = 4;
+    Vote votes[kKinds];
+    size_t kinds = 0;
+};
+
+uint64_t Digest(const uint8_t* bytes, uint32_t count) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint32_t i = 0; i < count; ++i) {
+        h = (h ^ bytes[i]) * 1099511628211ull;
     }
-    const UifLinkState& l = UifLink;
-    for (size_t i = 0; i < l.late_reply_count; ++i) {
-        const UifLateReply& e = l.LateReplies[i];
-        if (e.request != l.request_serial && e.command_id == b[2]) {
-            return true;
-        }
-    }
-    return false;
+    return h;
 }
 
-// Two bytes that are a reply's length, not one of this request's interim
-// pairs (its id first) nor the pair that ends them (0x00 0xFF, no valid
-// length). Two bytes only: the pairs come as the adapter works, and a
-// read of more could end in the gap between two of them.
-bool ReplyLengthAhead(const uint8_t* b) {
-    return b[0] != UifLink.RequestBlock.command_id && UifReplyLengthValid(core::LoadU16(b));
-}
+// What an answer read is to the request under way.
+enum class Verdict {
+    kTake,    // its answer, in ResponseBlock
+    kStale,   // a late answer to something else: read on
+    kVote,    // may be its answer; another try must agree
+    kForeign, // an answer to no request sent
+    kGarbage, // not to be trusted: discarded
+};
 
-// This request's own answer has begun (its interim pairs): the adapter
-// answers in order, so whatever an earlier request still owed was lost.
-void LateDropEarlier() {
-    UifLinkState& l = UifLink;
-    size_t kept = 0;
-    for (size_t i = 0; i < l.late_reply_count; ++i) {
-        if (l.LateReplies[i].request == l.request_serial) {
-            l.LateReplies[kept++] = l.LateReplies[i];
+Verdict Judge(Exchange& x, uint32_t length) {
+    const UifResponse& reply = UifLink.ResponseBlock;
+    const UifRequest& request = UifLink.RequestBlock;
+    OwedExpire();
+    const bool other_read = request.command_id == kUifReadMemory && reply.status == 0 &&
+                            reply.data_length != OwedLengthOf(request);
+    const bool other_id = reply.command_id != request.command_id;
+    // Not an answer to any try of this request (none of which could match
+    // another id or read length, and none went out yet when !sent): a late
+    // one when an entry owes it, else an answer to nothing sent.
+    if (other_id || other_read || !x.sent) {
+        if (const int32_t i = OwedOldest(false); i >= 0) {
+            OwedDrop(static_cast<size_t>(i));
+            return Verdict::kStale;
         }
+        return other_id && x.sent ? Verdict::kForeign : Verdict::kGarbage;
     }
-    l.late_reply_count = kept;
-}
-
-// The reply in ResponseBlock is this request's: every older entry was
-// answered or lost, and one of this request's own tries is answered.
-void LateTakeOwn() {
-    UifLinkState& l = UifLink;
-    size_t kept = 0;
-    bool own_taken = false;
-    for (size_t i = 0; i < l.late_reply_count; ++i) {
-        const UifLateReply& e = l.LateReplies[i];
-        if (e.request != l.request_serial) {
-            continue;
-        }
-        if (!own_taken) {
-            own_taken = true;
-            continue;
-        }
-        l.LateReplies[kept++] = e;
+    if (x.need == 0) {
+        x.need = 1 + OwedEarlierCount();
     }
-    l.late_reply_count = kept;
+    // It answers one owed try: the oldest it may be.
+    if (const int32_t i = OwedOldest(false); i >= 0) {
+        OwedDrop(static_cast<size_t>(i));
+    }
+    if (x.need == 1) {
+        return Verdict::kTake;
+    }
+    const uint64_t d = Digest(UifLink.UifReplyBuffer, length);
+    Exchange::Vote* v = std::find_if(x.votes, x.votes + x.kinds,
+                                     [d](const Exchange::Vote& e) { return e.digest == d; });
+    if (v == x.votes + x.kinds) {
+        if (x.kinds == Exchange::kKinds) {
+            return Verdict::kVote;
+        }
+        *v = Exchange::Vote{d, 0};
+        ++x.kinds;
+    }
+    return ++v->count >= x.need ? Verdict::kTake : Verdict::kVote;
 }
 
 // After garbage: discards input until the line has been quiet for the gap.
@@ -252,29 +263,41 @@ void SerialSettle() {
         SerialPurge(platform::kPurgeRxAbort | platform::kPurgeRxClear);
     }
     SerialPurge(platform::kPurgeRxAbort | platform::kPurgeRxClear);
-    Ahead = SerialAhead{};
 }
 
-ReplyRead SerialReadReply() {
-    uint8_t pair[2];
-    if (!SerialReadExactly(pair, 2)) {
-        return ReplyRead::kNothing;
+// Serial: one reply, with an announced verify's interim pairs ahead of it
+// (the command id and a count, until a pair that is not, which goes too).
+// A retried verify goes out without its announcement and is answered
+// without pairs: two bytes that are a reply's length and not one of the
+// pairs are read as such. *length: the reply's R.
+ReplyRead SerialReadReply(bool pairs, uint32_t* length) {
+    uint8_t b[2];
+    uint32_t got = SerialReadSome(b, 2);
+    if (got != 2) {
+        return got == 0 ? ReplyRead::kNothing : ReplyRead::kGarbage;
     }
-    const uint16_t length = core::LoadU16(pair);
-    if (!UifReplyLengthValid(length)) {
+    const uint8_t id = UifLink.RequestBlock.command_id;
+    if (pairs && !(b[0] != id && UifReplyLengthValid(core::LoadU16(b)))) {
+        while (b[0] == id && b[1] != 0xFF) {
+            if (SerialReadSome(b, 2) != 2) {
+                return ReplyRead::kGarbage;
+            }
+        }
+        if (SerialReadSome(b, 2) != 2) {
+            return ReplyRead::kGarbage;
+        }
+    }
+    *length = core::LoadU16(b);
+    if (!UifReplyLengthValid(*length)) {
         return ReplyRead::kGarbage;
     }
-    uint32_t done = 0;
-    if (!UifSerialRead(UifLink.UifReplyBuffer, length, &done)) {
-        return ReplyRead::kNothing;
+    if (SerialReadSome(UifLink.UifReplyBuffer, *length) != *length) {
+        return ReplyRead::kGarbage;
     }
-    if (done != length) {
-        return done == 0 ? ReplyRead::kNothing : ReplyRead::kGarbage;
-    }
-    return TakeReply(length);
+    return TakeReply(*length);
 }
 
-ReplyRead HidReadReply() {
+ReplyRead HidReadReply(uint32_t* length) {
     HidDevice& device = HidTransport.device;
     uint8_t pair[2];
     uint32_t got = 0;
@@ -289,128 +312,112 @@ ReplyRead HidReadReply() {
     if (status != kHidOk || got != 2) {
         return ReplyRead::kNothing;
     }
-    const uint16_t length = core::LoadU16(pair);
-    if (!UifReplyLengthValid(length)) {
+    *length = core::LoadU16(pair);
+    if (!UifReplyLengthValid(*length)) {
         return ReplyRead::kGarbage;
     }
-    if (ReadHidReports(device, UifLink.UifReplyBuffer, length, &got) != kHidOk || got != length) {
+    if (ReadHidReports(device, UifLink.UifReplyBuffer, *length, &got) != kHidOk || got != *length) {
         return ReplyRead::kGarbage;
     }
-    return TakeReply(length);
+    return TakeReply(*length);
 }
 
-// Reads one reply: kOwn when it is this request's, kLate when it was a
-// late reply of an earlier request (read past); else *end says how the try
-// ends.
-enum class OneReply { kOwn, kLate, kTryEnds };
-OneReply ReadOneReply(bool hid, TryEnd* end) {
-    const ReplyRead r = hid ? HidReadReply() : SerialReadReply();
-    if (r == ReplyRead::kGarbage) {
-        // A damaged reply still answered the oldest frame owed.
-        LateDropFront(1);
-        if (!hid) {
-            SerialSettle();
-        }
-    }
-    if (r != ReplyRead::kReply) {
-        // On HID a try that brought nothing usable is the last one.
-        *end = hid ? TryEnd::kLastTry : TryEnd::kNextTry;
-        return OneReply::kTryEnds;
-    }
-    const int32_t late = LateEntryFor(UifLink.ResponseBlock);
-    if (late < 0) {
-        LateTakeOwn();
-        *end = TryEnd::kReply;
-        return OneReply::kOwn;
-    }
-    LateDropFront(static_cast<size_t>(late) + 1);
-    return OneReply::kLate;
-}
+// What came of reading for an answer.
+enum class Got {
+    kTake,    // the request's answer is in ResponseBlock
+    kForeign, // an answer to no request sent
+    kVote,    // an answer that needs another to agree
+    kStale,   // a late answer to something else, read past
+    kNothing, // nothing came
+    kGarbage, // damaged bytes, discarded (serial: until the line was quiet)
+};
 
-// Reads replies until one is not a late reply of an earlier request.
-TryEnd ReadOwnReply(bool hid) {
-    TryEnd end = TryEnd::kNextTry;
-    while (ReadOneReply(hid, &end) == OneReply::kLate) {
+// Reads one answer and judges it.
+Got ReadAnswer(Exchange& x, bool hid) {
+    uint32_t length = 0;
+    const ReplyRead r =
+        hid ? HidReadReply(&length) : SerialReadReply(UifLink.ExpectInterimPairs != 0, &length);
+    if (r == ReplyRead::kNothing) {
+        return Got::kNothing;
     }
-    return end;
-}
-
-// Serial, a verify announced: the replies an earlier request still owes
-// come ahead of this request's interim pairs and are read past first;
-// then the pairs (the command id and a count) until one that is not, and
-// that one goes too.
-TryEnd SerialReadInterimPairs() {
-    while (LateOwedByEarlier()) {
-        if (!SerialPeek(3)) {
-            return TryEnd::kNextTry;
-        }
-        if (!LateReplyAhead(Ahead.bytes)) {
-            LateDropEarlier();
+    if (r == ReplyRead::kReply) {
+        switch (Judge(x, length)) {
+        case Verdict::kTake:
+            return Got::kTake;
+        case Verdict::kStale:
+            return Got::kStale;
+        case Verdict::kVote:
+            return Got::kVote;
+        case Verdict::kForeign:
+            // Most likely its own answer with a damaged id: counted so.
+            OwedDropNewestOwn();
+            return Got::kForeign;
+        case Verdict::kGarbage:
             break;
         }
-        TryEnd end = TryEnd::kNextTry;
-        const OneReply r = ReadOneReply(false, &end);
-        if (r != OneReply::kLate) {
-            // A reply of this request without pairs ahead of it, or
-            // nothing usable.
-            return end;
-        }
     }
-    // A retried verify goes out without its announcement, and the adapter
-    // answers it without pairs: a reply that begins where a pair would is
-    // read for what it is, not taken apart as pairs.
-    if (!SerialPeek(2)) {
-        return TryEnd::kNextTry;
+    if (r == ReplyRead::kGarbage) {
+        // A damaged answer answered something: counted as one of this
+        // request's own tries, every earlier request's entry stays owed
+        // (the cautious way to count).
+        OwedDropNewestOwn();
     }
-    if (ReplyLengthAhead(Ahead.bytes)) {
-        return ReadOwnReply(false);
+    if (!hid) {
+        SerialSettle();
     }
-    uint8_t pair[2];
-    do {
-        if (!SerialReadExactly(pair, 2)) {
-            return TryEnd::kNextTry;
-        }
-    } while (pair[0] == UifLink.RequestBlock.command_id && pair[1] != 0xFF);
-    return ReadOwnReply(false);
+    return Got::kGarbage;
 }
 
-// send: the frame goes out, else the try only waits for the answer to a
-// copy sent before. *went_out: some of the frame went out.
-TryEnd SerialTry(size_t frame_length, bool send, bool* went_out) {
-    if (send) {
-        // Reads and writes complete within their call under the port
-        // time-outs: a write that did not take every byte has run out of
-        // time.
-        uint32_t done = 0;
-        const bool written =
-            SerialWrite(UifLink.UifFrameBuffer, static_cast<uint32_t>(frame_length), &done);
-        if (done > 0) {
-            *went_out = true;
-            UifLink.sent = 1;
-            LateNoteTry(UifLink.RequestBlock);
+// Input is waiting, or comes within ms.
+bool InputWithin(uint32_t ms) {
+    if (ms == 0) {
+        return SerialReadStatus() && Transport.port_status.in_queue > 0;
+    }
+    return SerialWaitInput(1, static_cast<int32_t>(ms)) > 0;
+}
+
+// Serial: the answers that came while none was read (before a try, or
+// after a time-out), until the line is quiet for wait_ms (0: only what is
+// there). A late answer to this request's own earlier try counts: nothing
+// else was sent since.
+Got SerialReadWaiting(Exchange& x, uint32_t wait_ms) {
+    const uint32_t start = platform::TickCountMs();
+    for (;;) {
+        if (!InputWithin(wait_ms)) {
+            return Got::kNothing;
         }
-        if (!written || done != frame_length) {
-            return TryEnd::kNextTry;
+        if (platform::ElapsedMilliseconds(start) >= LinkTiming.quiet_limit_ms) {
+            SerialSettle();
+            return Got::kGarbage;
+        }
+        const Got g = ReadAnswer(x, false);
+        if (g != Got::kStale) {
+            return g;
         }
     }
-    return UifLink.ExpectInterimPairs != 0 ? SerialReadInterimPairs() : ReadOwnReply(false);
+}
+
+// One try's answer: reads past late answers to other requests. A try that
+// waited out its time-out on serial waits for the line to be quiet, and
+// takes an answer of its own that comes meanwhile.
+Got ReadTryAnswer(Exchange& x, bool hid) {
+    for (;;) {
+        const Got g = ReadAnswer(x, hid);
+        if (g == Got::kStale) {
+            continue;
+        }
+        if (g == Got::kNothing && !hid) {
+            return SerialReadWaiting(x, LinkTiming.quiet_gap_ms);
+        }
+        return g;
+    }
 }
 
 // A block-write command: the adapter that carried it out takes the bytes
 // that follow it as the blocks of its bulk phase, so a second copy could
-// land there as block bytes. On serial it goes out once; its later tries
-// only wait for that copy's answer.
+// land there as block bytes. On serial it goes out once.
 bool OpensBulkPhase(uint8_t command_id) {
     return command_id == kUifBlockWrite89 || command_id == kUifBlockWrite91;
-}
-
-TryEnd HidTry(size_t send_length) {
-    // A lost write shows as a missing reply.
-    WriteHidReports(HidTransport.device, UifLink.UifFrameBuffer,
-                    static_cast<uint32_t>(send_length));
-    UifLink.sent = 1;
-    LateNoteTry(UifLink.RequestBlock);
-    return ReadOwnReply(true);
 }
 
 int32_t Accept() {
@@ -440,7 +447,6 @@ int32_t GiveUp() {
     } else {
         SerialPurge(platform::kPurgeTxAbort | platform::kPurgeTxClear);
         SerialPurge(platform::kPurgeRxAbort | platform::kPurgeRxClear);
-        Ahead = SerialAhead{};
     }
     return Fail(kErrorCommunication);
 }
@@ -448,22 +454,46 @@ int32_t GiveUp() {
 } // namespace
 
 bool UifSerialRead(uint8_t* buffer, uint32_t count, uint32_t* done) {
-    const uint32_t n = std::min(count, Ahead.count - Ahead.at);
-    std::copy_n(Ahead.bytes + Ahead.at, n, buffer);
-    Ahead.at += n;
-    *done = n;
-    if (n == count) {
-        return true;
+    const bool ok = SerialRead(buffer, count, done);
+    if (count > 0 && *done == 0) {
+        ++UifLink.read_timeouts;
     }
-    uint32_t more = 0;
-    const bool ok = SerialRead(buffer + n, count - n, &more);
-    *done += more;
     return ok;
 }
 
 void UifSerialFlushInput() {
     Transport.TransportOps.flush();
-    Ahead = SerialAhead{};
+}
+
+bool UifSerialInputPending() {
+    return InputWithin(0);
+}
+
+void UifSerialSettle() {
+    SerialSettle();
+}
+
+bool UifAnswerOwed(uint8_t command_id) {
+    OwedExpire();
+    const UifLinkState& l = UifLink;
+    return std::any_of(l.OwedAnswers, l.OwedAnswers + l.owed_count,
+                       [command_id](const UifOwedAnswer& e) { return e.command_id == command_id; });
+}
+
+bool UifTakeOwedAnswer(const uint8_t* reply, uint32_t length) {
+    UifResponse r;
+    if (ParseUifReply(reply, length, &r) != UifReplyCheck::kOk) {
+        return false;
+    }
+    OwedExpire();
+    UifLinkState& l = UifLink;
+    for (size_t i = 0; i < l.owed_count; ++i) {
+        if (OwedMatches(l.OwedAnswers[i], r)) {
+            OwedDrop(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 int32_t UifTransaction(int32_t tries) {
@@ -476,8 +506,16 @@ int32_t UifTransaction(int32_t tries) {
     }
     UifRequest& request = UifLink.RequestBlock;
     const bool hid = Transport.kind == kTransportHid;
-    if (hid && UifNeedsHidPresend(request) && !PresendHidData(request)) {
-        return Fail(kErrorCommunication);
+    const bool presend = hid && UifNeedsHidPresend(request);
+    // A copy: the data may be staged in UifFrameBuffer, where the frame goes.
+    std::vector<uint8_t> presend_data;
+    if (presend) {
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        if (!AnnounceHidPresend(request, &data, &length)) {
+            return Fail(kErrorCommunication);
+        }
+        presend_data.assign(data, data + length);
     }
     const size_t message_length = BuildUifMessage(request, UifLink.message, kUifMessageBufferSize);
     if (message_length == 0) {
@@ -491,32 +529,94 @@ int32_t UifTransaction(int32_t tries) {
     const size_t send_length =
         hid ? PadHidFrame(UifLink.UifFrameBuffer, frame_length, kUifFrameBufferSize) : frame_length;
 
-    const bool send_once = !hid && OpensBulkPhase(request.command_id);
-    bool went_out = false;
-    for (int32_t attempt = 0; attempt < tries; ++attempt) {
-        if (attempt > 0 && request.command_id == kCommandRun) {
-            // A run whose reply went missing may have started the target:
-            // never start it twice.
-            return Fail(kErrorCommunication);
+    // Sent once, and never again for an answer to agree with: a block-write
+    // command on serial (a second copy could land in the bulk phase the
+    // first one opened) and a run (it may have started the target).
+    const bool once =
+        (!hid && OpensBulkPhase(request.command_id)) || request.command_id == kCommandRun;
+    Exchange x;
+    int32_t sends = 0;
+    int32_t limit = tries;
+    for (;;) {
+        // What came while nothing was read: late answers and stray copies
+        // are read past; after a try, its own late answer counts.
+        Got g = hid ? Got::kNothing : SerialReadWaiting(x, 0);
+        if (g == Got::kNothing || g == Got::kGarbage) {
+            if (sends >= limit) {
+                break;
+            }
+            if (sends > 0 && once) {
+                return Fail(kErrorCommunication);
+            }
+            if (hid) {
+                // Every copy of the frame goes with its data ahead of it.
+                if (presend && !SendHidPresend(presend_data.data(),
+                                               static_cast<uint32_t>(presend_data.size()))) {
+                    return Fail(kErrorCommunication);
+                }
+                // A lost write shows as a missing reply.
+                WriteHidReports(HidTransport.device, UifLink.UifFrameBuffer,
+                                static_cast<uint32_t>(send_length));
+            } else {
+                uint32_t done = 0;
+                if (UifLink.flag_due != 0) {
+                    // A lone flag ends whatever part of a frame the adapter
+                    // holds from before, so that this frame stands apart.
+                    const uint8_t flag = kUifFlag;
+                    SerialWrite(&flag, 1, &done);
+                    UifLink.flag_due = 0;
+                }
+                // Reads and writes complete within their call under the
+                // port time-outs: a write that did not take every byte has
+                // run out of time.
+                const bool written =
+                    SerialWrite(UifLink.UifFrameBuffer, static_cast<uint32_t>(frame_length), &done);
+                if (done == 0) {
+                    ++sends;
+                    continue;
+                }
+                if (!written || done != frame_length) {
+                    UifLink.sent = 1;
+                    UifLink.flag_due = 1;
+                    ++sends;
+                    x.sent = true;
+                    OwedNoteTry(request);
+                    continue;
+                }
+            }
+            ++sends;
+            x.sent = true;
+            UifLink.sent = 1;
+            OwedNoteTry(request);
+            g = ReadTryAnswer(x, hid);
         }
-        const bool send = !(send_once && went_out);
-        // Pending input is thrown away only while nothing is owed: a late
-        // reply thrown away unseen would leave its entry to cost a try.
-        if (send && UifLink.late_reply_count == 0) {
-            Transport.TransportOps.flush();
-            Ahead = SerialAhead{};
-        }
-        const TryEnd end = hid ? HidTry(send_length) : SerialTry(frame_length, send, &went_out);
-        if (end == TryEnd::kReply) {
+        switch (g) {
+        case Got::kTake:
             return Accept();
-        }
-        if (end == TryEnd::kLastTry) {
+        case Got::kForeign:
+            return Fail(kErrorCommunication);
+        case Got::kVote:
+            if (once) {
+                return Fail(kErrorCommunication);
+            }
+            // Room for the answers that must agree, each of which may meet
+            // a late one first.
+            limit = std::max(limit, tries + 2 * static_cast<int32_t>(x.need - 1));
+            continue;
+        case Got::kNothing:
+        case Got::kGarbage:
+        case Got::kStale:
             break;
         }
-        if (send_once && went_out && !LateOwnOwed()) {
-            // Its one copy was answered, but the answer came damaged: the
-            // adapter may be in the bulk phase, and nothing more will come.
+        if (!hid) {
+            UifLink.flag_due = 1;
+        }
+        if (hid && x.sent) {
+            // On HID a try that brought nothing usable is the last one.
             break;
+        }
+        if (once && sends > 0) {
+            return Fail(kErrorCommunication);
         }
     }
     return GiveUp();

@@ -268,7 +268,7 @@ void OnWriteSn() {
 }
 
 void OnReadSn() {
-    if (ProcedureStart() == 1) {
+    if (steps::OpenRun(RunPort()) == steps::StepResult::Passed) {
         ProcedureFinish(LabelReadStep(1) & 1);
     }
 }
@@ -276,7 +276,7 @@ void OnReadSn() {
 void OnVerifyFuse() {
     StatusLampsReset();
     RepeatActionSet(2, "Verify Security Fuse");
-    if (ProcedureStart() == 1) {
+    if (steps::OpenRun(RunPort()) == steps::StepResult::Passed) {
         ProcedureFinish(TargetJtagInit(1));
     }
 }

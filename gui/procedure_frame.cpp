@@ -212,6 +212,24 @@ int32_t TargetConnect() {
     return 1;
 }
 
+steps::FirstRequestLink LostLinkReopen() {
+    if (!LinkWatch.gaveUp) {
+        return steps::FirstRequestLink::Alive;
+    }
+    // The lost link's line, for a report whose adapter does not come back.
+    const std::string lost = core::Target.TargetErrorLog;
+    LinkWatchReopenPending();
+    Frame.PortOpenResult = core::TargetOpen();
+    if (Frame.PortOpenResult == 1) {
+        // The request is made again: its failure on the dead link is no
+        // failure of this run.
+        return steps::FirstRequestLink::Reopened;
+    }
+    core::Target.TargetErrorLog = lost + core::Target.TargetErrorLog;
+    PortInUseReport();
+    return steps::FirstRequestLink::Gone;
+}
+
 int32_t TargetPrepare() {
     VccDisplayUpdate();
     const int32_t ok = TargetJtagInit(0);

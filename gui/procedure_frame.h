@@ -9,6 +9,7 @@
 // (run_port.h).
 
 #include "gui/run_report.h"
+#include "steps/step_port.h"
 #include "steps/step_result.h"
 #include "steps/step_texts.h"
 
@@ -58,6 +59,11 @@ int32_t AdapterFirmwareCheck();
 // Closes the interface, runs the adapter firmware update and opens the
 // interface again; returns the open result.
 int32_t AdapterFirmwareUpdateRun();
+// The connect's part after the run's first request: where that found the
+// link dead, the interface closed and opened again (the open's result
+// kept as the connect's), and the lost link's reason kept for the report
+// where no adapter opens now.
+steps::FirstRequestLink LostLinkReopen();
 // Vcc display, TargetJtagInit(0) and the programming image; returns the
 // identification result.
 int32_t TargetPrepare();

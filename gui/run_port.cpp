@@ -180,6 +180,7 @@ public:
         PendingLampsSet(kLampReady);
         WindowFactsBoardFound(type, core::ConnectedDevice.version);
     }
+    steps::FirstRequestLink ReopenLostLink() override { return LostLinkReopen(); }
 
     // --- The frame.
     StepResult Open() override {

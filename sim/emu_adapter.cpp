@@ -106,6 +106,8 @@ EmuAdapter::EmuAdapter(EmuCommandHandler& handler, EmuLink link) : handler_(hand
 void EmuAdapter::SetFaults(const EmuFaults& faults) {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_ = faults;
+    replies_seen_ = 0;
+    requests_seen_ = 0;
 }
 
 EmuFaults EmuAdapter::faults() const {
@@ -152,7 +154,7 @@ std::vector<EmuOutput> EmuAdapter::TakeBytes(const uint8_t* bytes, size_t count)
             bool done = false;
             i += unframer_.Push(bytes + i, count - i, done);
             if (done) {
-                Frame(out);
+                FrameEnded(out);
             }
             trace_.bad_frames += unframer_.aborted() - aborted;
         }
@@ -189,7 +191,75 @@ std::vector<EmuOutput> EmuAdapter::TakeReport(const uint8_t* payload, size_t cou
 
 uint32_t EmuAdapter::StallMs() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return stalled_ ? std::max<uint32_t>(faults_.stall_ms, 1) : 0;
+    return stalled_ ? std::max<uint32_t>(stall_len_ms_, 1) : 0;
+}
+
+void EmuAdapter::BeginStall(uint32_t ms, std::vector<uint8_t> held) {
+    stalled_ = true;
+    stall_len_ms_ = ms;
+    held_.push_back({false, std::move(held), true});
+}
+
+bool EmuAdapter::RequestSpoil(uint16_t what, EmuSpoil* spoil) {
+    if (replaying_) {
+        return false;
+    }
+    trace_.request_messages.push_back(what);
+    const uint32_t n = requests_seen_++;
+    auto& list = faults_.request_faults;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->at == n) {
+            *spoil = it->spoil;
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+void EmuAdapter::Replay(const std::vector<uint8_t>& bytes, std::vector<EmuOutput>& out) {
+    const bool was = replaying_;
+    replaying_ = true;
+    std::vector<EmuOutput> more = TakeBytes(bytes.data(), bytes.size());
+    replaying_ = was;
+    for (EmuOutput& o : more) {
+        out.push_back(std::move(o));
+    }
+}
+
+void EmuAdapter::Answer(uint16_t what, std::vector<uint8_t> bytes, size_t flip_at,
+                        std::vector<EmuOutput>& out) {
+    trace_.reply_messages.push_back(what);
+    const uint32_t n = replies_seen_++;
+    auto& list = faults_.reply_faults;
+    auto it =
+        std::find_if(list.begin(), list.end(), [n](const EmuMessageFault& f) { return f.at == n; });
+    if (it == list.end() || bytes.empty()) {
+        Send(std::move(bytes), out);
+        return;
+    }
+    const EmuSpoil spoil = it->spoil;
+    list.erase(it);
+    switch (spoil) {
+    case EmuSpoil::kFlip:
+        bytes[std::min(flip_at, bytes.size() - 1)] ^= 0x01;
+        break;
+    case EmuSpoil::kCut:
+        bytes.resize(bytes.size() > 3 ? bytes.size() - 3 : 0);
+        break;
+    case EmuSpoil::kDrop:
+        return;
+    case EmuSpoil::kDuplicate: {
+        const std::vector<uint8_t> once = bytes;
+        bytes.insert(bytes.end(), once.begin(), once.end());
+        break;
+    }
+    case EmuSpoil::kDelay:
+        trace_.bytes_out += bytes.size();
+        out.push_back({std::move(bytes), faults_.late_ms, true});
+        return;
+    }
+    Send(std::move(bytes), out);
 }
 
 std::vector<EmuOutput> EmuAdapter::EndStall() {
@@ -199,6 +269,7 @@ std::vector<EmuOutput> EmuAdapter::EndStall() {
         return out;
     }
     stalled_ = false;
+    stall_len_ms_ = 0;
     faults_.stall_ms = 0;
     std::vector<HeldInput> held = std::move(held_);
     held_.clear();
@@ -206,8 +277,10 @@ std::vector<EmuOutput> EmuAdapter::EndStall() {
         const HeldInput& h = held[i];
         // Counted once already, when it arrived.
         trace_.bytes_in -= h.bytes.size();
+        replaying_ = h.counted;
         std::vector<EmuOutput> o = h.report ? TakeReport(h.bytes.data(), h.bytes.size())
                                             : TakeBytes(h.bytes.data(), h.bytes.size());
+        replaying_ = false;
         for (EmuOutput& e : o) {
             // The stall was the delay; each later answer takes its turn.
             e.delay_ms = out.empty() ? 0 : faults_.stall_spacing_ms;
@@ -229,20 +302,51 @@ bool EmuAdapter::FaultApplies(uint8_t id) const {
     return faults_.only_command < 0 || faults_.only_command == id;
 }
 
-void EmuAdapter::Frame(std::vector<EmuOutput>& out) {
+void EmuAdapter::FrameEnded(std::vector<EmuOutput>& out) {
+    const std::vector<uint8_t> raw = unframer_.raw();
+    const std::vector<uint8_t>& unstuffed = unframer_.frame();
+    EmuSpoil spoil{};
+    if (!RequestSpoil(unstuffed.empty() ? kEmuBadFrame : unstuffed[0], &spoil)) {
+        Frame(unframer_.frame(), raw, out);
+        return;
+    }
+    switch (spoil) {
+    case EmuSpoil::kFlip: {
+        std::vector<uint8_t> frame = unframer_.frame();
+        frame[frame.size() / 2] ^= 0x01;
+        Frame(frame, raw, out);
+        return;
+    }
+    case EmuSpoil::kCut:
+        // Its end never came: the frame stays open for what follows.
+        unframer_.Reopen(std::vector<uint8_t>(raw.begin(), raw.end() - 3));
+        return;
+    case EmuSpoil::kDrop:
+        return;
+    case EmuSpoil::kDuplicate:
+        Frame(unframer_.frame(), raw, out);
+        Replay(raw, out);
+        return;
+    case EmuSpoil::kDelay:
+        BeginStall(faults_.late_ms, raw);
+        return;
+    }
+}
+
+void EmuAdapter::Frame(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& raw,
+                       std::vector<EmuOutput>& out) {
     if (faults_.stall_ms > 0) {
         if (faults_.stall_at > 0) {
             --faults_.stall_at;
         } else {
             // This frame and all that follows wait for the stall's end.
-            stalled_ = true;
-            held_.push_back({false, unframer_.raw()});
+            BeginStall(faults_.stall_ms, raw);
             return;
         }
     }
-    trace_.frames.push_back(unframer_.raw());
+    trace_.frames.push_back(raw);
     EmuRequest request;
-    if (!EmuParseRequest(unframer_.frame(), &request)) {
+    if (!EmuParseRequest(frame, &request)) {
         ++trace_.bad_frames; // a real adapter ignores what it cannot read
         return;
     }
@@ -308,6 +412,7 @@ void EmuAdapter::Frame(std::vector<EmuOutput>& out) {
             bytes.insert(bytes.end(), pair.begin(), pair.end());
         }
     }
+    const size_t interim = bytes.size();
     std::vector<uint8_t> encoded =
         EmuEncodeReply(id, reply.type, status, error, reply.params, reply.data);
     switch (spoil) {
@@ -329,7 +434,9 @@ void EmuAdapter::Frame(std::vector<EmuOutput>& out) {
         trace_.bytes_out += bytes.size();
         out.push_back({std::move(bytes), faults_.late_ms});
     } else {
-        Send(std::move(bytes), out);
+        // A flip lands in the middle of the reply proper, past its length.
+        const size_t middle = interim + 2 + (encoded.size() - 2) / 2;
+        Answer(taken.id, std::move(bytes), middle, out);
     }
 }
 
@@ -350,6 +457,46 @@ void EmuAdapter::BulkTaken(std::vector<EmuOutput>& out) {
         return;
     }
     const uint32_t count = Le(bulk_.data() + 6, 4);
+    if (count <= kBulkMaxCount && bulk_.size() < kBulkHeader + count) {
+        return;
+    }
+    EmuSpoil spoil{};
+    if (!RequestSpoil(kEmuBulkMessage, &spoil)) {
+        BulkMessage(out);
+        return;
+    }
+    switch (spoil) {
+    case EmuSpoil::kFlip:
+        bulk_[bulk_.size() / 2] ^= 0x01;
+        BulkMessage(out);
+        return;
+    case EmuSpoil::kCut:
+        // The adapter waits for the bytes that never came.
+        bulk_.resize(bulk_.size() - 3);
+        return;
+    case EmuSpoil::kDrop:
+        bulk_.clear();
+        return;
+    case EmuSpoil::kDuplicate: {
+        const std::vector<uint8_t> once = bulk_;
+        BulkMessage(out);
+        Replay(once, out);
+        return;
+    }
+    case EmuSpoil::kDelay: {
+        std::vector<uint8_t> held = std::move(bulk_);
+        bulk_.clear();
+        BeginStall(faults_.late_ms, std::move(held));
+        return;
+    }
+    }
+}
+
+void EmuAdapter::BulkMessage(std::vector<EmuOutput>& out) {
+    if (bulk_.size() < kBulkHeader) {
+        return;
+    }
+    const uint32_t count = Le(bulk_.data() + 6, 4);
     std::vector<uint8_t> ack(8, 0);
     if (count > kBulkMaxCount) {
         // A header no host sends: refuse the write and go back to frames.
@@ -358,11 +505,11 @@ void EmuAdapter::BulkTaken(std::vector<EmuOutput>& out) {
         ack[5] = 7;
         bulk_left_ = 0;
         bulk_.clear();
-        Send(std::move(ack), out);
+        Answer(kEmuBulkMessage, std::move(ack), 4, out);
         return;
     }
     if (bulk_.size() < kBulkHeader + count) {
-        return;
+        return; // a flip made it longer: the rest is still to come
     }
     EmuBulkBlock block;
     block.number = static_cast<uint16_t>(Le(bulk_.data(), 2));
@@ -396,7 +543,7 @@ void EmuAdapter::BulkTaken(std::vector<EmuOutput>& out) {
     bulk_left_ = refused ? 0 : bulk_left_ - 1;
     if (!faults_.silent) {
         if (untouched) {
-            Send(std::move(ack), out);
+            Answer(kEmuBulkMessage, std::move(ack), 4, out);
         } else {
             SendBulkAck(std::move(ack), out);
         }
@@ -416,7 +563,7 @@ void EmuAdapter::SendBulkAck(std::vector<uint8_t> ack, std::vector<EmuOutput>& o
         out.push_back({std::move(ack), faults_.late_ms});
         return;
     }
-    Send(std::move(ack), out);
+    Answer(kEmuBulkMessage, std::move(ack), 4, out);
 }
 
 void EmuAdapter::BootloaderByte(uint8_t b, std::vector<EmuOutput>& out) {

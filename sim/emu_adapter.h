@@ -72,6 +72,22 @@ public:
     virtual EmuBslAnswer OnBootloaderFrame(const EmuBslFrame& frame);
 };
 
+// What a fault does to one message on the link.
+enum class EmuSpoil : uint8_t {
+    kFlip,      // one bit of it flipped (of its middle byte)
+    kCut,       // its last 3 bytes lost
+    kDrop,      // lost whole
+    kDuplicate, // it arrives twice, back to back
+    kDelay,     // it arrives late_ms late
+};
+
+// A fault on the at-th message of one direction, counted from 0 since the
+// faults were set.
+struct EmuMessageFault {
+    EmuSpoil spoil = EmuSpoil::kDrop;
+    uint32_t at = 0;
+};
+
 // Faults. Each counter spoils that many of the next replies (to any
 // command, or only to only_command when it is not -1); one reply takes at
 // most one fault, in the order listed.
@@ -113,6 +129,17 @@ struct EmuFaults {
     uint32_t bulk_corrupt = 0;
     uint32_t bulk_late = 0;
 
+    // Faults by message, on the adapter's answers (framed replies and bulk
+    // answers alike, in the order sent) and on the host's requests (frames,
+    // bulk blocks and whatever the adapter takes for one, in the order they
+    // end). Each is taken off its list once it landed. A delayed answer goes
+    // out late_ms late, and the answers after it pass it on the way; a
+    // delayed request holds up everything after it (the adapter takes
+    // nothing in for late_ms, as in a stall). A duplicate request is
+    // carried out twice; a duplicate answer goes out twice.
+    std::vector<EmuMessageFault> reply_faults;
+    std::vector<EmuMessageFault> request_faults;
+
     // Bootloader mode: the adapter firmware is gone and only its
     // bootloader answers (the synchronisation 0x80 with 0x90, then frames).
     bool bootloader = false;
@@ -122,10 +149,12 @@ struct EmuFaults {
     bool bsl_bad_checksum = false;
 };
 
-// Bytes to send, not before delay_ms have passed.
+// Bytes to send, not before delay_ms have passed. A detached output waits
+// on its own: what follows it goes out meanwhile.
 struct EmuOutput {
     std::vector<uint8_t> bytes;
     uint32_t delay_ms = 0;
+    bool detached = false;
 };
 
 struct EmuTrace {
@@ -138,7 +167,15 @@ struct EmuTrace {
     std::vector<std::vector<uint8_t>> bsl_frames;                  // wire bytes
     uint64_t bytes_in = 0;                                         // from the host
     uint64_t bytes_out = 0;                                        // to the host
+    // The messages each way in the order the message faults count them:
+    // the command id of each request and of each framed reply, kEmuBulkMessage
+    // for a bulk block or its answer, kEmuBadFrame for a frame too short to
+    // carry an id.
+    std::vector<uint16_t> request_messages;
+    std::vector<uint16_t> reply_messages;
 };
+inline constexpr uint16_t kEmuBulkMessage = 0x100;
+inline constexpr uint16_t kEmuBadFrame = 0x101;
 
 class EmuAdapter {
 public:
@@ -169,12 +206,29 @@ public:
     }
 
 private:
-    void Frame(std::vector<EmuOutput>& out);
+    // A frame ended on the wire: the request faults apply, then Frame.
+    void FrameEnded(std::vector<EmuOutput>& out);
+    void Frame(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& raw,
+               std::vector<EmuOutput>& out);
+    // The request fault due for the message that just ended (what: its id
+    // or kEmuBulkMessage), if any.
+    bool RequestSpoil(uint16_t what, EmuSpoil* spoil);
+    // Sends an answer (to what: a command id or kEmuBulkMessage) with the
+    // reply fault due for it; flip_at is the byte a flip changes.
+    void Answer(uint16_t what, std::vector<uint8_t> bytes, size_t flip_at,
+                std::vector<EmuOutput>& out);
+    // The adapter takes bytes it got once more (a duplicate request).
+    void Replay(const std::vector<uint8_t>& bytes, std::vector<EmuOutput>& out);
+    // From now on the adapter takes nothing in for ms; held: what is already
+    // in and waits with the rest.
+    void BeginStall(uint32_t ms, std::vector<uint8_t> held);
     // Takes the bytes of the bulk block under way, up to the end of its
     // header or of the block; returns how many.
     size_t BulkBytes(const uint8_t* bytes, size_t available, std::vector<EmuOutput>& out);
     // What the bulk block gathered so far completes: a refusal or a block.
     void BulkTaken(std::vector<EmuOutput>& out);
+    // The bulk message gathered is whole: a refusal or a block.
+    void BulkMessage(std::vector<EmuOutput>& out);
     void BootloaderByte(uint8_t b, std::vector<EmuOutput>& out);
     void BootloaderFrame(std::vector<EmuOutput>& out);
     bool FaultApplies(uint8_t id) const;
@@ -193,11 +247,18 @@ private:
     struct HeldInput {
         bool report = false;
         std::vector<uint8_t> bytes;
+        // The message that began the stall: counted already.
+        bool counted = false;
     };
     std::vector<EmuOutput> TakeReport(const uint8_t* payload, size_t count);
     std::vector<EmuOutput> TakeBytes(const uint8_t* bytes, size_t count);
     bool stalled_ = false;
+    uint32_t stall_len_ms_ = 0;
     std::vector<HeldInput> held_;
+    // Messages seen since the faults were set, each way.
+    uint32_t replies_seen_ = 0;
+    uint32_t requests_seen_ = 0;
+    bool replaying_ = false; // a duplicate is taken in: not a message of the host's
 
     // HID pre-send data gathered for the next request.
     std::vector<uint8_t> presend_;

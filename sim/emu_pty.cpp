@@ -19,6 +19,8 @@ EmuPtyServer::~EmuPtyServer() {
 bool EmuPtyServer::Start(const std::string& directory, const std::string& port_name,
                          std::string* error) {
     Stop();
+    detached_.clear();
+    detached_count_ = 0;
     if (!pty_.Create(directory, port_name, error)) {
         return false;
     }
@@ -83,19 +85,55 @@ bool EmuPtyServer::WriteAll(const uint8_t* bytes, size_t count) {
     return true;
 }
 
+bool EmuPtyServer::SendNow(const std::vector<uint8_t>& bytes) {
+    return baud_ > 0 ? PacedWrite(bytes.data(), bytes.size())
+                     : WriteAll(bytes.data(), bytes.size());
+}
+
 bool EmuPtyServer::SendAll(std::vector<EmuOutput> outputs) {
+    // Answers made at once go out in one write, as the adapter's USB
+    // packets carry them: a host reads them together.
+    std::vector<uint8_t> batch;
     for (EmuOutput& o : outputs) {
+        if (o.detached) {
+            detached_.push_back(
+                {std::chrono::steady_clock::now() + std::chrono::milliseconds(o.delay_ms),
+                 std::move(o.bytes)});
+            continue;
+        }
         if (o.delay_ms > 0) {
+            if (!SendNow(batch)) {
+                return false;
+            }
+            batch.clear();
             if (!WaitStop(static_cast<int>(o.delay_ms))) {
                 return false;
             }
             reply_ready_ = std::chrono::steady_clock::now();
         }
-        const bool sent = baud_ > 0 ? PacedWrite(o.bytes.data(), o.bytes.size())
-                                    : WriteAll(o.bytes.data(), o.bytes.size());
-        if (!sent) {
-            return false;
+        batch.insert(batch.end(), o.bytes.begin(), o.bytes.end());
+    }
+    return SendNow(batch);
+}
+
+bool EmuPtyServer::SendDueDetached(int* next_ms) {
+    *next_ms = -1;
+    const auto now = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < detached_.size();) {
+        if (detached_[i].due <= now) {
+            const std::vector<uint8_t> bytes = std::move(detached_[i].bytes);
+            detached_.erase(detached_.begin() + static_cast<std::ptrdiff_t>(i));
+            reply_ready_ = now;
+            if (!SendNow(bytes)) {
+                return false;
+            }
+            detached_count_ = detached_.size();
+            continue;
         }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(detached_[i].due - now);
+        const int ms = static_cast<int>(left.count());
+        *next_ms = *next_ms < 0 ? ms : std::min(*next_ms, ms);
+        ++i;
     }
     return true;
 }
@@ -167,10 +205,14 @@ void EmuPtyServer::Serve() {
     Clock::time_point stall_end{};
     for (;;) {
         int timeout = -1;
+        if (!SendDueDetached(&timeout)) {
+            return;
+        }
         if (stalling) {
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(stall_end - Clock::now());
-            timeout = static_cast<int>(std::max<int64_t>(left.count(), 0));
+            const int ms = static_cast<int>(std::max<int64_t>(left.count(), 0));
+            timeout = timeout < 0 ? ms : std::min(timeout, ms);
         }
         struct pollfd p[2] = {{pty_.master_fd(), POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
         int r = poll(p, 2, timeout);

@@ -34,6 +34,9 @@ public:
     void SetBaud(uint32_t baud) { baud_ = baud; }
 
     bool running() const { return thread_.joinable(); }
+    // Nothing held back to send later: no delayed answer waits, no stall
+    // holds the adapter.
+    bool Quiet() const { return detached_count_.load() == 0 && adapter_.StallMs() == 0; }
     const std::string& port_name() const { return pty_.port_name(); }
     const std::string& slave_path() const { return pty_.slave_path(); }
 
@@ -43,6 +46,10 @@ private:
     bool WaitStop(int ms);
     bool WriteAll(const uint8_t* bytes, size_t count);
     bool SendAll(std::vector<EmuOutput> outputs);
+    bool SendNow(const std::vector<uint8_t>& bytes);
+    // Sends the detached outputs that are due; the time until the next one
+    // in ms (-1 for none).
+    bool SendDueDetached(int* next_ms);
     // Link-rate pacing: waits until count received bytes would have arrived;
     // writes bytes no faster than the line takes them. False on a stop.
     bool PaceReceived(size_t count);
@@ -59,6 +66,13 @@ private:
     // The earliest moment the next answer may start on the line: the last
     // request's arrival, or the end of a delay or stall.
     std::chrono::steady_clock::time_point reply_ready_{};
+    // Outputs that wait on their own, by the time they are due.
+    struct Detached {
+        std::chrono::steady_clock::time_point due;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Detached> detached_;
+    std::atomic<size_t> detached_count_{0};
 };
 
 } // namespace sim

@@ -57,6 +57,13 @@ void EmuUnframer::Clear() {
     raw_.clear();
 }
 
+void EmuUnframer::Reopen(const std::vector<uint8_t>& raw) {
+    Clear();
+    for (const uint8_t b : raw) {
+        Push(b);
+    }
+}
+
 bool EmuUnframer::Push(uint8_t b) {
     if (state_ == State::kDone) {
         Clear();

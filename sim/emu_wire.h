@@ -33,6 +33,9 @@ public:
     // Not inside a frame.
     bool Idle() const { return state_ == State::kIdle || state_ == State::kDone; }
     void Clear();
+    // As if only raw (a frame's wire bytes from its opening flag, without
+    // its end) had come since the last frame: the frame stays open.
+    void Reopen(const std::vector<uint8_t>& raw);
 
     const std::vector<uint8_t>& frame() const { return frame_; }
     const std::vector<uint8_t>& raw() const { return raw_; }

@@ -37,6 +37,9 @@ StepResult OpenAndProgram(ProcedurePort& port, const StepOptions& options,
     }
     const EraseScope scope = AutoProgramEraseScope();
     const RunCode code = port.AutoProgramCode();
+    if (code == RunCode::None) {
+        port.Report(options.noCodeLine);
+    }
     r = port.GoesOn(code == RunCode::Changed ? CodeChecks(port, options) : StepResult::Passed);
     if (r != StepResult::Passed) {
         return r;

@@ -14,25 +14,58 @@ namespace {
 constexpr int32_t kSupplyReadings = 10;
 constexpr int32_t kPowerSettleUs = 100000;
 
-bool SupplyAboveMinimum(StepPort& port) {
+enum class Supply { Above, Below, AdapterGone };
+
+// Up to ten readings, until one is above the device minimum. Where the
+// first reading is the run's first request (firstRequest), a link it found
+// dead is opened again once and the reading made again.
+Supply SupplyAboveMinimum(StepPort& port, bool firstRequest) {
     const int32_t minimum = core::SelectedDevice.vccHigh - 10;
     for (int32_t i = 0; i < kSupplyReadings; ++i) {
         port.SupplyRead();
+        if (firstRequest && i == 0) {
+            const FirstRequestLink link = port.ReopenLostLink();
+            if (link == FirstRequestLink::Gone) {
+                return Supply::AdapterGone;
+            }
+            if (link == FirstRequestLink::Reopened) {
+                port.SupplyRead();
+            }
+        }
         port.StatusRefresh();
         if (core::Target.TargetSupplyValue > minimum) {
-            return true;
+            return Supply::Above;
         }
     }
-    return false;
+    return Supply::Below;
+}
+
+// The adapter did not open: its box, or the line of an adapter that runs
+// only its bootloader.
+StepResult AdapterAbsent(StepPort& port, const StepOptions& options, bool bootloaderOnly) {
+    if (bootloaderOnly) {
+        const std::string text = core::DebugErrorText(core::kDebugErrorFirmwareErased);
+        port.Report(text + "\r\n");
+        if (port.Prompts() && port.ShowsBoxes()) {
+            port.Message("Error", text, MessageStyle::Error);
+        }
+        return StepResult::Failed;
+    }
+    port.Message("Error", options.noAdapterBox, MessageStyle::Error);
+    return StepResult::Failed;
 }
 
 // The supply read until it is in range, with the operator's help where the
 // target has a supply of its own.
-StepResult SupplyCheck(StepPort& port, bool adapterPowers) {
+StepResult SupplyCheck(StepPort& port, const StepOptions& options, bool adapterPowers) {
     bool first = true;
     for (;;) {
-        if (SupplyAboveMinimum(port)) {
+        const Supply supply = SupplyAboveMinimum(port, first && !adapterPowers);
+        if (supply == Supply::Above) {
             return StepResult::Passed;
+        }
+        if (supply == Supply::AdapterGone) {
+            return AdapterAbsent(port, options, core::Target.bootloaderOnly != 0);
         }
         if (!port.Prompts()) {
             port.Report("Error!: Target's DC Voltage is below Vcc min\r\n");
@@ -64,19 +97,18 @@ StepResult SupplyCheck(StepPort& port, bool adapterPowers) {
 
 StepResult OpenTarget(StepPort& port, const StepOptions& options, const OpenInput& in) {
     if (!in.adapterOpen) {
-        if (in.bootloaderOnly) {
-            const std::string text = core::DebugErrorText(core::kDebugErrorFirmwareErased);
-            port.Report(text + "\r\n");
-            if (port.Prompts() && port.ShowsBoxes()) {
-                port.Message("Error", text, MessageStyle::Error);
-            }
-            return StepResult::Failed;
-        }
-        port.Message("Error", options.noAdapterBox, MessageStyle::Error);
-        return StepResult::Failed;
+        return AdapterAbsent(port, options, in.bootloaderOnly);
     }
     if (in.powerOn) {
+        // The run's first request.
         core::TargetPowerSet(1);
+        const FirstRequestLink link = port.ReopenLostLink();
+        if (link == FirstRequestLink::Gone) {
+            return AdapterAbsent(port, options, core::Target.bootloaderOnly != 0);
+        }
+        if (link == FirstRequestLink::Reopened) {
+            core::TargetPowerSet(1);
+        }
         if (in.settle) {
             core::DelayMicroseconds(kPowerSettleUs);
         }
@@ -84,7 +116,7 @@ StepResult OpenTarget(StepPort& port, const StepOptions& options, const OpenInpu
     if (!options.supplyMeasured) {
         return StepResult::Passed;
     }
-    return SupplyCheck(port, in.powerOn);
+    return SupplyCheck(port, options, in.powerOn);
 }
 
 } // namespace steps

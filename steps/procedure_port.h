@@ -94,7 +94,8 @@ public:
     // --- The code.
     // AUTO PROGRAM's code once the target is open (loaded, or read again).
     virtual RunCode AutoProgramCode() = 0;
-    // The write's code: true when there is code to write.
+    // The code a write or a verify runs over: true when there is code
+    // (Quillbay offers its Open Code File dialog first).
     virtual bool WriteCode() = 0;
     // The load told the host of code outside the device (so the write may
     // go on past it with nobody to ask).

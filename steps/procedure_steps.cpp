@@ -170,6 +170,7 @@ StepResult BlankCheckStep(ProcedurePort& port, const StepOptions& options) {
 
 StepResult WriteStep(ProcedurePort& port, const StepOptions& options, core::ByteAccount& account) {
     if (!port.WriteCode()) {
+        port.Report(options.noCodeLine);
         return StepResult::Failed;
     }
     const StepResult ready = port.Connect();

@@ -14,8 +14,12 @@
 namespace steps {
 
 // --- The sequences. Each single action prepares the image, opens the
-// target (a failed open is its result, without the finish), runs its step
-// and finishes with the step's result, which it returns.
+// target (a failed open is its result, the run finished with it), runs its
+// step and finishes with the step's result, which it returns.
+
+// The open of a run: Passed, or the open's result once the finish has
+// ended the run with it (every run's report ends with its verdict line).
+StepResult OpenRun(ProcedurePort& port);
 
 // AUTO PROGRAM: the checks of the code, the open, the run's code and serial
 // number, erase, blank check, write, verify, DCO, label, fuse, the record,

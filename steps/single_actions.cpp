@@ -5,9 +5,9 @@ namespace steps {
 namespace {
 
 // Opens the target, runs step and finishes with its result; a failed open
-// is the action's result, without the finish.
+// is the action's result.
 template <typename Step> StepResult OpenStepFinish(ProcedurePort& port, Step step) {
-    const StepResult open = port.Open();
+    const StepResult open = OpenRun(port);
     if (open != StepResult::Passed) {
         return open;
     }
@@ -22,6 +22,17 @@ void ActionStarts(ProcedurePort& port) {
 }
 
 } // namespace
+
+StepResult OpenRun(ProcedurePort& port) {
+    const StepResult open = port.Open();
+    if (open != StepResult::Passed) {
+        // The report of a run that never reached the target ends with its
+        // verdict as well: the host or the operator reading it finds the
+        // run over, and why, not a report that stops at the open.
+        port.Finish(open, FinalAction::None);
+    }
+    return open;
+}
 
 StepResult EraseAction(ProcedurePort& port, const StepOptions& options, EraseScope scope) {
     ActionStarts(port);
@@ -46,7 +57,15 @@ StepResult VerifyAction(ProcedurePort& port, const StepOptions& options) {
     ActionStarts(port);
     port.PrepareImage(0);
     core::ByteAccount account;
-    return OpenStepFinish(port, [&] { return VerifyStep(port, options, true, account); });
+    return OpenStepFinish(port, [&] {
+        // A board compared with no code would pass having been compared
+        // with nothing.
+        if (!port.WriteCode()) {
+            port.Report(options.noCodeLine);
+            return StepResult::Failed;
+        }
+        return VerifyStep(port, options, true, account);
+    });
 }
 
 StepResult ReadAction(ProcedurePort& port, const StepOptions& options, bool all) {

@@ -34,6 +34,7 @@ struct StepOptions {
     bool codeSizeWarnsFirst = false;        // the warning (and a failed lamp) before the question
     bool verifyChecksumAlways = false;      // every verify compares the checksum first
     bool barSpansEachStep = false;          // each step's bar from 0 at its start to 100 at its end
+    const char* noCodeLine = nullptr;       // the line of a run that has no code to write
 };
 
 enum class Deliverable { Quillbay, Quillcore };
@@ -131,6 +132,11 @@ constexpr StepOptions OptionsFor(Deliverable d) {
     // Quillcore's progress dialog shows each step's bar from empty to full;
     // Quillbay's main window shows it full where the step passed.
     o.barSpansEachStep = quillcore;
+    // Each names where its code comes from: the operator's code-file
+    // dialog, the host's file read or its code buffer.
+    o.noCodeLine = quillcore
+                       ? "  No code loaded: read a code file or fill the code buffer first.\r\n"
+                       : "  No code loaded: open a code file first.\r\n";
     return o;
 }
 

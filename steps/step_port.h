@@ -16,6 +16,13 @@ namespace steps {
 enum class MessageStyle { Error, Warning, Plain, OkCancel, YesNo, YesNoDefaultNo };
 enum class MessageAnswer { None, Ok, Cancel, Yes, No };
 
+// The adapter's link as the run's first request left it.
+enum class FirstRequestLink {
+    Alive,    // it answered, or failed for a reason of its own
+    Reopened, // the link was dead; the interface was opened again
+    Gone,     // the link was dead, and no adapter opens on the port now
+};
+
 class StepPort {
 public:
     virtual ~StepPort() = default;
@@ -41,6 +48,11 @@ public:
     virtual bool ShowsBoxes() const { return true; }
     // The step under way, for a display that names it.
     virtual void Caption(const char* /*step*/) {}
+    // After the run's first request: where it found the link to the adapter
+    // dead (the interface stays open between runs, and an adapter unplugged
+    // and plugged in again meanwhile answers nothing on it), the interface
+    // closed and opened again, so that the request can be made again.
+    virtual FirstRequestLink ReopenLostLink() { return FirstRequestLink::Alive; }
 };
 
 } // namespace steps

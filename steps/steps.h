@@ -19,6 +19,9 @@ namespace steps {
 // adapter's absence gets its box, an adapter without firmware its line
 // (and, where a box can be answered, a box); the target is switched on and left to
 // settle where asked, then its supply judged where the options measure it.
+// The first of these requests that finds the link to the adapter dead has
+// the port open the interface again (StepPort::ReopenLostLink), once, and
+// is made again; an adapter that does not open again is absent.
 // Passed, Failed, Stopped (the operator cancelled), LowSupply (below the
 // device minimum with nobody to ask).
 struct OpenInput {

@@ -66,6 +66,12 @@ inline std::string TakeReport() {
     return text;
 }
 
+// The report holds line once, as its last.
+inline bool EndsWithOnly(const std::string& report, const std::string& line) {
+    const size_t at = report.find(line);
+    return at != std::string::npos && at + line.size() == report.size();
+}
+
 class ApiTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -85,6 +85,9 @@ protected:
         const int32_t r = F_AutoProgram(0);
         const std::string report = TakeReport();
         clearFaults();
+        // What the run left owed is let go, as the time between two boards
+        // does (the clock moves only when asked to).
+        platform::SleepMilliseconds(debugif::LinkTiming.late_answer_limit_ms + 1);
         if (r == 1) {
             EXPECT_TRUE(image.On(this->Target())) << what << ": passed with flash unlike the image";
         } else {

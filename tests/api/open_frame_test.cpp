@@ -49,7 +49,9 @@ TEST_F(OpenFrameTest, SupplyJustAboveTheMinimumPasses) {
         EXPECT_EQ(api::Lib.TargetActive, c.result == 1 ? 1 : 0) << c.reading;
         const std::string report = TakeReport();
         if (c.result == 32) {
-            EXPECT_EQ(report, kRule + "Error!: Target's DC Voltage is below Vcc min\r\n");
+            // An open that fails ends with its verdict, as every run does.
+            EXPECT_EQ(report, kRule + "Error!: Target's DC Voltage is below Vcc min\r\n"
+                                      "  ------- TERMINATED - Vcc < 2.7V ---------\r\n");
         }
     }
 }
@@ -62,7 +64,7 @@ TEST_F(OpenFrameTest, LowSupplyWithPromptsEndsTheRunUnanswered) {
     api::ProgressPresenterInstall(&window);
     EXPECT_EQ(F_Open_Target_Device(), 15);
     EXPECT_EQ(api::Lib.TargetActive, 0);
-    EXPECT_EQ(TakeReport(), kRule);
+    EXPECT_EQ(TakeReport(), kRule + "  ---------- TERMINATED BY USER ------------\r\n");
     ASSERT_EQ(boxes.Transcript().size(), 1u);
     EXPECT_EQ(boxes.Transcript()[0].text, "Turn DC Power ON now.\r\n\r\nPlease press:\r\n\r\n"
                                           "OK         -> when power is turned ON.        \r\n\r\n"
@@ -102,7 +104,8 @@ TEST_F(OpenFrameTest, WithoutAnAdapterTheOpenFails) {
     ASSERT_EQ(F_SetConfig(30, 2), 1);
     EXPECT_EQ(F_Open_Target_Device(), 0);
     EXPECT_EQ(TakeReport(), kRule + "Error\r\nProgramming adapter is not present.\r\n\r\n"
-                                    "Check cable connection or parallel port setup.\r\n");
+                                    "Check cable connection or parallel port setup.\r\n"
+                                    " --------------- FAILED !!! -----------------\r\n");
 }
 
 TEST_F(OpenFrameTest, InterfaceThreeForcesTheTwoWireModeOnASpyBiWireDevice) {
@@ -120,11 +123,14 @@ TEST_F(OpenFrameTest, InterfaceThreeForcesTheTwoWireModeOnASpyBiWireDevice) {
 TEST_F(OpenFrameTest, ProceduresRefusedBeforeTheyOpenAnything) {
     ASSERT_EQ(F_SetConfig(2, 1), 1);
     EXPECT_EQ(F_Memory_Read(nullptr), 0);
-    // With nowhere to put the data nothing is opened; the read's line says so.
-    EXPECT_EQ(TakeReport(), "Reading Flash memory ....................\t failed\r\n");
+    // With nowhere to put the data nothing is opened; the read's line says
+    // so, and the verdict follows.
+    const std::string failed = " --------------- FAILED !!! -----------------\r\n";
+    EXPECT_EQ(TakeReport(), "Reading Flash memory ....................\t failed\r\n" + failed);
     // The fuse blow needs its enable flag.
     EXPECT_EQ(F_Blow_Fuse(), 0);
-    EXPECT_EQ(TakeReport(), "Blow Fuse Enable flag is inactive - Procedure terminated.\r\n");
+    EXPECT_EQ(TakeReport(),
+              "Blow Fuse Enable flag is inactive - Procedure terminated.\r\n" + failed);
     EXPECT_FALSE(sim::Sim().FuseBlown());
     EXPECT_FALSE(sim::Sim().Powered());
 }

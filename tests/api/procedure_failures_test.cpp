@@ -63,12 +63,14 @@ TEST_F(FailureTest, LowSupplyStopsBeforeAnyStep) {
     EXPECT_EQ(F_AutoProgram(0), 32);
     EXPECT_EQ(TakeReport(), " == Auto Program ===\r\n" + kRule + kLow +
                                 "  ------- TERMINATED - Vcc < 2.7V ---------\r\n");
-    // A single procedure ends without the finish step's line.
+    // A single procedure ends with the finish step's line as well, and
+    // leaves the target unpowered.
     EXPECT_EQ(F_Memory_Erase(1), 32);
-    EXPECT_EQ(TakeReport(), kRule + kLow);
+    EXPECT_EQ(TakeReport(), kRule + kLow + "  ------- TERMINATED - Vcc < 2.7V ---------\r\n");
     EXPECT_EQ(F_Memory_Write(0), 32);
-    EXPECT_EQ(TakeReport(), kRule + kLow);
+    EXPECT_EQ(TakeReport(), kRule + kLow + "  ------- TERMINATED - Vcc < 2.7V ---------\r\n");
     EXPECT_EQ(api::Lib.TargetActive, 0);
+    EXPECT_FALSE(sim::Sim().Powered());
 }
 
 // Every road to a run without code: the report says so before the verdict.
@@ -249,6 +251,89 @@ TEST_F(FailureTest, BeepsSayHowTheRunEnded) {
     sound.beeps.clear();
     EXPECT_EQ(F_Memory_Blank_Check(), 1);
     EXPECT_EQ(sound.beeps, (Beeps{{600, 60}}));
+}
+
+// Every procedure export, on every road that ends it before its steps: the
+// adapter's port held by another program, no adapter, a supply below the
+// device minimum, and (where the procedure writes or verifies code) no code (an adapter
+// that runs only its bootloader: adapter_link_test.cpp). Each report says why and ends with its
+// verdict line, once; nothing is erased and the target is left unpowered.
+TEST_F(FailureTest, EveryProcedureThatCannotStartEndsWithItsVerdict) {
+    const std::string lowLine = "  ------- TERMINATED - Vcc < 2.7V ---------\r\n";
+    const std::string noAdapter = "Error\r\nProgramming adapter is not present.\r\n";
+    std::vector<uint8_t> out(0x10000);
+    struct Procedure {
+        const char* name;
+        std::function<int32_t()> run;
+        bool writesCode;         // or checks it against the board
+        int32_t lowSupplyResult; // the fuse check answers only whether it found the fuse intact
+    };
+    const Procedure procedures[] = {
+        {"F_AutoProgram", [] { return F_AutoProgram(0); }, true, 32},
+        {"F_VerifyFuseOrPassword", [] { return F_VerifyFuseOrPassword(); }, false, 0},
+        {"F_Memory_Erase", [] { return F_Memory_Erase(1); }, false, 32},
+        {"F_Memory_Blank_Check", [] { return F_Memory_Blank_Check(); }, false, 32},
+        {"F_Memory_Write", [] { return F_Memory_Write(0); }, true, 32},
+        {"F_Memory_Verify", [] { return F_Memory_Verify(0); }, true, 32},
+        {"F_Memory_Read", [&] { return F_Memory_Read(out.data()); }, false, 32},
+        {"F_Copy_All_Flash_to_Buffer", [] { return F_Copy_All_Flash_to_Buffer(); }, false, 32},
+        {"F_Blow_Fuse", [] { return F_Blow_Fuse(); }, false, 32},
+        {"F_Open_Target_Device", [] { return F_Open_Target_Device(); }, false, 32},
+    };
+    enum class Road { HeldPort, NoAdapter, LowSupply, NoCode };
+    struct RoadCase {
+        Road road;
+        const char* name;
+        std::string reason;  // the line that says why
+        std::string verdict; // the last line
+    };
+    const RoadCase roads[] = {
+        {Road::HeldPort, "port held", noAdapter, kFailed},
+        {Road::NoAdapter, "no adapter", noAdapter, kFailed},
+        {Road::LowSupply, "supply low", kLow, lowLine},
+        {Road::NoCode, "no code",
+         "  No code loaded: read a code file or fill the code buffer first.\r\n", kFailed},
+    };
+    sim::Sim().PokeRange(0x1100, Bytes(4, 0x12));
+    for (const Procedure& p : procedures) {
+        for (const RoadCase& r : roads) {
+            if (r.road == Road::NoCode && !p.writesCode) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(p.name) + ", " + r.name);
+            core::Settings.BlowFuseEnable = 1;
+            if (r.road == Road::NoCode) {
+                F_Clr_Code_Buffer();
+            } else {
+                LoadCode(0xE000);
+            }
+            core::TargetClose();
+            switch (r.road) {
+            case Road::HeldPort:
+                sim::Sim().FailOperation("MSP430_Initialize", 58);
+                break;
+            case Road::NoAdapter:
+                sim::Sim().FailOperation("MSP430_Initialize", 57);
+                break;
+            case Road::LowSupply:
+                sim::Sim().SetSupplyReading(1500);
+                break;
+            case Road::NoCode:
+                break;
+            }
+            TakeReport();
+            const int32_t result = p.run();
+            const std::string report = TakeReport();
+            sim::Sim().ClearFaults();
+            sim::Sim().SetSupplyReading(-1);
+            EXPECT_EQ(result, r.road == Road::LowSupply ? p.lowSupplyResult : 0);
+            EXPECT_TRUE(EndsWithOnly(report, r.verdict)) << report;
+            EXPECT_NE(report.find(r.reason), std::string::npos) << report;
+            EXPECT_FALSE(sim::Sim().Powered());
+        }
+    }
+    EXPECT_EQ(sim::Sim().PeekRange(0x1100, 4), Bytes(4, 0x12));
+    EXPECT_FALSE(sim::Sim().FuseBlown());
 }
 
 } // namespace

@@ -42,6 +42,9 @@ public:
     }
     sim::SimTarget& target() { return target_; }
     sim::EmuAdapter& adapter() { return adapter_; }
+    void Stop() { server_.Stop(); }
+    // Nothing held back by the adapter to send later.
+    bool Quiet() const { return server_.Quiet(); }
 
 private:
     testsupport::TempDir dir_;

@@ -1,7 +1,8 @@
 // Spoiled replies at every command: lost, cut short or corrupted (on every
 // try the transport makes), too short for what is read from them, and
 // refused bulk blocks. Every operation then fails with an error number;
-// none reports success.
+// none reports success, but a block write: nothing of its image went out,
+// and it is written once more in framed writes, whose answers come.
 
 #include "debugif/api_state.h"
 #include "debugif/eem_registers.h"
@@ -36,6 +37,9 @@ struct Operation {
     // before the faults are set.
     std::function<void()> before = [] {};
     std::function<int32_t()> run;
+    // Where the block write puts its bytes, when the spoiled command is a
+    // block write's.
+    int32_t written_at = -1;
 };
 
 int32_t ReadSome() {
@@ -86,10 +90,14 @@ const std::vector<Operation>& Operations() {
         v.push_back(Op("Erase", 12, Link::kBoth, [] { return debugif::UifErase(1, 0x1100, 2); }));
         v.push_back(Op("ReadMemory", 13, Link::kBoth, ReadSome));
         v.push_back(Op("WriteMemory", 14, Link::kBoth, [] { return WriteSome(0x4000, 100); }));
-        v.push_back(Op("BlockWrite89", 15, Link::kSerial, [] { return WriteSome(0x2000, 1000); }));
+        Operation f1 =
+            Op("BlockWrite89", 15, Link::kSerial, [] { return WriteSome(0x2000, 1000); });
+        f1.written_at = 0x2000;
+        v.push_back(f1);
         Operation f5 =
             Op("BlockWrite91", 44, Link::kSerial, [] { return WriteSome(0x6000, 1000); });
         f5.device = "5438";
+        f5.written_at = 0x6000;
         v.push_back(f5);
         v.push_back(Op("Run", 17, Link::kBoth, [] { return debugif::UifRun(1, 0); }));
         Operation state = Op("State", 18, Link::kBoth, [] {
@@ -179,8 +187,16 @@ TEST_P(SpoiledReplyTest, FailsWithAnErrorNumber) {
     }
     emu.SetFaults(faults);
     Api.LastErrorNumber = 0;
-    EXPECT_EQ(op.run(), -1);
-    EXPECT_NE(Api.LastErrorNumber, 0);
+    if (op.written_at >= 0) {
+        EXPECT_EQ(op.run(), 0);
+        EXPECT_EQ(emu.Locked([&] {
+            return emu.target.PeekRange(static_cast<uint32_t>(op.written_at), 1000);
+        }),
+                  Bytes(1000, 0x5A));
+    } else {
+        EXPECT_EQ(op.run(), -1);
+        EXPECT_NE(Api.LastErrorNumber, 0);
+    }
     bool reached = false;
     for (const sim::EmuRequest& r : emu.Requests()) {
         reached = reached || r.id == op.id;

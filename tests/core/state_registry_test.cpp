@@ -136,8 +136,6 @@ const NotAnEntry kNotEntries[] = {
     {"gui/project/project_fingerprint.cpp", "InstalledSource", nullptr, kSeam},
     {"debugif/lpt_primitives.cpp", "nullPrimitives", nullptr, "the stand-in port, stateless"},
     {"debugif/lpt_primitives.cpp", "installed", nullptr, kSeam},
-    {"debugif/uif_transaction.cpp", "Ahead", nullptr,
-     "emptied at every port open and transaction start"},
     {"debugif/debug_attach.cpp", "ApiAttachHooks", nullptr,
      "the library's attach hooks, installed at load"},
     {"api/exports.cpp", "ExportGuard", nullptr, "the export guard's hooks, installed by tests"},

@@ -3,13 +3,19 @@
 // command's answer damaged or lost, or a block's acknowledgement damaged
 // or lost, at the first, a middle and the last place of the cycle where
 // that can happen. The adapter carried the command out, so it takes the
-// blocks whatever became of the answer. The write must fail; the board's
-// flash, read back past the link, holds nothing but the image's bytes and
-// erased ones; the target supply is off, also for the next session that
-// asks; and the next cycle passes with the flash exact.
+// blocks whatever became of the answer.
+// - The command's answer spoiled: no byte of the image went out, so the
+//   segment was not written; it is written once more in framed writes,
+//   and the cycle passes with the flash exact, a lost answer costing one
+//   time-out.
+// - An acknowledgement spoiled: the block went out, and what became of it
+//   is not known. The write fails; the board's flash, read back past the
+//   link, holds nothing but the image's bytes and erased ones; the link
+//   is back at frames, and the next cycle passes with the flash exact.
 
 #include "core/settings.h"
 #include "debugif/link_timing.h"
+#include "debugif/uif_link_state.h"
 #include "sim/emu_adapter.h"
 #include "tests/debugapi/debugapi_fixture.h"
 #include "tests/debugapi/program_cycle.h"
@@ -82,7 +88,7 @@ protected:
     void TearDown() override { debugif::LinkTiming.Reset(); }
 };
 
-TEST_P(BlockWriteFaultTest, TheWriteFailsWithNothingButItsDataAndTheSupplyOff) {
+TEST_P(BlockWriteFaultTest, TheSegmentIsWrittenAgainOrTheWriteFailsWithNothingButItsData) {
     const Case c = GetParam();
     ApiBench b(c.route, kCycleBoard);
     ASSERT_TRUE(b.ok()) << b.error();
@@ -106,21 +112,24 @@ TEST_P(BlockWriteFaultTest, TheWriteFailsWithNothingButItsDataAndTheSupplyOff) {
     const size_t places = ack ? clean.bulk_blocks.size() : commands;
 
     b.emu().SetFaults(FaultsFor(c.spoil, Place(c.where, places)));
-    const std::string failed = ProgramCycle(VerifyMode::kFast);
-    EXPECT_EQ(failed.rfind("write = ", 0), 0u) << failed;
-    EXPECT_EQ(ProgramCycleFlashDifference(b, false), "");
-    EXPECT_EQ(b.emu().Locked([&] { return b.emu().target.AdapterSupply(); }), 0);
+    const uint32_t timeouts = debugif::UifLink.read_timeouts;
+    const std::string result = ProgramCycle(VerifyMode::kFast);
+    if (ack) {
+        EXPECT_EQ(result.rfind("write = ", 0), 0u) << result;
+        EXPECT_EQ(ProgramCycleFlashDifference(b, false), "");
+    } else {
+        EXPECT_EQ(result, "");
+        EXPECT_EQ(ProgramCycleFlashDifference(b), "");
+    }
+    if (c.route != Route::kLibraryPty) {
+        EXPECT_LE(debugif::UifLink.read_timeouts - timeouts, 1u);
+    }
     const sim::EmuFaults left = b.emu().adapter.faults();
     ASSERT_EQ(left.corrupt + left.drop + left.bulk_corrupt + left.bulk_drop, 0u)
         << "the spoil was spent";
     b.emu().SetFaults({});
 
-    // The next session finds the target unpowered, then programs it.
-    int32_t version = 0;
-    int32_t millivolts = -1;
-    ASSERT_EQ(b.api().Initialize(b.Port().c_str(), &version), 0) << b.LastError();
-    ASSERT_EQ(b.api().ReadSupply(&millivolts), 0) << b.LastError();
-    EXPECT_EQ(millivolts, 0);
+    // The next cycle programs the board.
     EXPECT_EQ(ProgramCycle(VerifyMode::kFast), "");
     EXPECT_EQ(ProgramCycleFlashDifference(b), "");
 }

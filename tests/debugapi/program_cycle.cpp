@@ -60,7 +60,7 @@ bool ProgramCycleSetup(ApiBench& b) {
     return false;
 }
 
-std::string ProgramCycle(VerifyMode verify) {
+std::string ProgramCycle(VerifyMode verify, const std::function<void()>& afterWrite) {
     using namespace core;
     std::ostringstream failed;
     auto step = [&](const char* name, int32_t result) {
@@ -91,6 +91,9 @@ std::string ProgramCycle(VerifyMode verify) {
         if (s.needsWrite != 0) {
             ok = step("write", TargetWriteImageBlock(s.start, s.length));
         }
+    }
+    if (ok && afterWrite) {
+        afterWrite();
     }
     ProgramImageChecksum();
     ok = ok && step("verify checksum", TargetVerifyChecksum());

@@ -9,6 +9,7 @@
 
 #include "tests/debugapi/debugapi_fixture.h"
 
+#include <functional>
 #include <string>
 
 namespace debugapi_test {
@@ -23,8 +24,10 @@ inline constexpr const char* kCycleBoard = "2013";
 bool ProgramCycleSetup(ApiBench& b);
 
 // Runs the cycle with a new image (each call another); "" when every step
-// passed, else the first that failed with the error log.
-std::string ProgramCycle(VerifyMode verify);
+// passed, else the first that failed with the error log. afterWrite runs
+// between the write and the verify (a board that changed after its write
+// was checked).
+std::string ProgramCycle(VerifyMode verify, const std::function<void()>& afterWrite = {});
 
 // The board's main flash and Info-B..D against the last cycle's image:
 // exact, every byte defined by it holding it and every other erased; or

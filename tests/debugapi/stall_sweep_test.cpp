@@ -329,7 +329,8 @@ TEST(ReadBackStallTest, AStallPastEveryTryOfAReadReportsTheLink) {
     for (const sim::EmuRequest& r : b.emu().Requests()) {
         ASSERT_EQ(r.id, kRead);
     }
-    // Just past three of a serial try's waits (60 ms for a reply's length).
+    // Past three of a serial try's waits (60 ms for a reply's length, and
+    // the line's quiet after each, 20 ms).
     for (size_t at = 0; at < reads; ++at) {
         SCOPED_TRACE("stall at read " + std::to_string(at));
         bool connected = false;
@@ -338,7 +339,7 @@ TEST(ReadBackStallTest, AStallPastEveryTryOfAReadReportsTheLink) {
         }
         ASSERT_TRUE(connected);
         sim::EmuFaults f;
-        f.stall_ms = 250;
+        f.stall_ms = 400;
         f.stall_at = static_cast<uint32_t>(at);
         f.stall_spacing_ms = 5;
         b.emu().SetFaults(f);

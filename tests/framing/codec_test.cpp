@@ -9,6 +9,7 @@
 #include "debugif/uif_request.h"
 #include "sim/emu_wire.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -344,6 +345,66 @@ TEST(UifCodec, RequestsRoundTripThroughTheEmulatorsUnframer) {
         const bool has_data = type == 3 || type == 4;
         EXPECT_EQ(got.params, has_params ? params : std::vector<uint32_t>{});
         EXPECT_EQ(got.data, has_data ? data : Bytes{});
+    }
+}
+
+// What an adapter reading frames would take for one of its own, among
+// bytes that go out unframed: a run from a flag to the next flag, or to the
+// end (where a frame that follows, or a filler of 0xFF and its flag, closes
+// it), with a good FCS over at least an id and a type.
+TEST(UifCodec, BytesThatAnAdapterWouldTakeForAFrame) {
+    const Bytes data = {0xDE, 0xAD, 0x7E, 0xEF};
+    const Bytes framed = Frame(Message(Request(14, 4, {0x1000}, &data)));
+    const size_t n = framed.size();
+    ASSERT_GT(n, 0u);
+    Bytes plain(512);
+    std::iota(plain.begin(), plain.end(), uint8_t{0});
+    std::replace(plain.begin(), plain.end(), uint8_t{0x7E}, uint8_t{0x7F});
+    auto with = [&](const Bytes& middle, size_t at) {
+        Bytes b = plain;
+        std::copy(middle.begin(), middle.end(), b.begin() + static_cast<long>(at));
+        return b;
+    };
+    Bytes bad_fcs = framed;
+    bad_fcs[n - 2] ^= 0x01;
+    Bytes open = framed;
+    open.pop_back(); // its closing flag
+    // A tail that a filler of eight 0xFF bytes completes: the two bytes
+    // before the filler found by trying.
+    Bytes tail = {0x7E, 0x0D, 0x02, 0x00, 0x00};
+    for (uint32_t v = 0; v < 0x10000; ++v) {
+        const uint8_t a = static_cast<uint8_t>(v);
+        const uint8_t b = static_cast<uint8_t>(v >> 8);
+        if (a == 0x7E || a == 0x7D || b == 0x7E || b == 0x7D) {
+            continue;
+        }
+        Bytes m = {0x0D, 0x02, 0x00, 0x00, a, b};
+        m.insert(m.end(), 8, 0xFF);
+        if (debugif::ComputeFcs16(0xFFFF, m.data(), static_cast<uint16_t>(m.size())) == 0xF0B8) {
+            tail.push_back(a);
+            tail.push_back(b);
+            break;
+        }
+    }
+    ASSERT_EQ(tail.size(), 7u);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        size_t filler;
+        bool frame;
+    } const cases[] = {
+        {"no flag at all", plain, 8, false},
+        {"a frame inside", with(framed, 100), 0, true},
+        {"a frame whose data holds a stuffed flag, at the end", with(framed, 512 - n), 0, true},
+        {"a frame with a flipped FCS bit", with(bad_fcs, 100), 0, false},
+        {"a frame left open at the end", with(open, 512 - open.size()), 0, true},
+        {"two flags and nothing between", with({0x7E, 0x7E}, 10), 8, false},
+        {"a tail that only the filler completes", with(tail, 512 - tail.size()), 8, true},
+        {"the same tail with no filler after it", with(tail, 512 - tail.size()), 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(debugif::UifBytesFormFrame(c.bytes.data(), c.bytes.size(), c.filler), c.frame)
+            << c.what;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "debugif/uif_link_state.h"
 #include "debugif/uif_request.h"
 #include "debugif/uif_transaction.h"
+#include "platform/clock.h"
 #include "tests/framing/framing_fixture.h"
 
 #include <gmock/gmock.h>
@@ -168,6 +169,28 @@ TEST_F(HidTransactionTest, LateLengthBytesAreReadAgainOnlyForWhatIsMissing) {
     link_.adapter.SetFaults(f);
     ASSERT_EQ(Transact(1, 1), 0);
     EXPECT_EQ(Api.InterfaceOpen, 1);
+}
+
+// A write on HID while an earlier write's answer is still owed: its answer
+// could be that one, so the write is asked again until two answers agree.
+// Every copy of the frame goes with its data sent ahead of it, and the
+// adapter takes each copy with the whole data.
+TEST_F(HidTransactionTest, AWriteAskedAgainSendsItsDataAheadOfEachCopy) {
+    UifLink.OwedAnswers[0] = {14, debugif::kUifAnyLength, UifLink.request_serial,
+                              platform::TickCountMs()};
+    UifLink.owed_count = 1;
+    Bytes data(74);
+    std::iota(data.begin(), data.end(), uint8_t{0x40});
+    ASSERT_EQ(Transact(14, 4, {0x2000}, data), 0);
+    const sim::EmuTrace t = Trace();
+    ASSERT_EQ(t.requests.size(), 2u);
+    for (const sim::EmuRequest& r : t.requests) {
+        EXPECT_TRUE(r.presend);
+        EXPECT_EQ(r.data, data);
+    }
+    EXPECT_EQ(t.presend_blocks.size(), 4u);
+    EXPECT_EQ(Bytes(link_.handler.memory.begin() + 0x2000, link_.handler.memory.begin() + 0x204A),
+              data);
 }
 
 TEST_F(HidTransactionTest, OneFailedTryIsTheLastOnHid) {

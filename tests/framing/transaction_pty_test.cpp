@@ -157,6 +157,25 @@ TEST_F(PtyTransactionTest, MissingRepliesAreWaitedForThenRetried) {
     EXPECT_GE(ms, 3 * 300);
 }
 
+// An answer that comes after the try's time-out, while the host waits for
+// the line to be quiet before it sends again: nothing else went out since,
+// so it is this request's, and no second copy goes out. It cost one
+// time-out.
+TEST_F(PtyTransactionTest, AnAnswerAfterTheTimeOutIsTakenWhenNothingWasSentSince) {
+    link_.ShortenReadTimeouts(200); // a reply's length: 220 ms
+    debugif::LinkTiming.quiet_gap_ms = 400;
+    sim::EmuFaults f;
+    f.late = 1;
+    f.late_ms = 350;
+    SetFaults(f);
+    const uint32_t timeouts = UifLink.read_timeouts;
+    EXPECT_EQ(Transact(13, 2, {0x1000, 4}), 0);
+    EXPECT_EQ(Trace().frames.size(), 1u);
+    EXPECT_EQ(UifLink.read_timeouts - timeouts, 1u);
+    EXPECT_EQ(UifLink.owed_count, 0u);
+    debugif::LinkTiming.Reset();
+}
+
 TEST_F(PtyTransactionTest, SlowAnswersAreWaitedFor) {
     sim::EmuFaults f;
     f.delay_ms = 400;
@@ -291,10 +310,11 @@ TEST_F(PtyTransactionTest, BulkBlocksAndTheirAcknowledgements) {
     EXPECT_EQ(UifLink.UifFrameBuffer[10], 0x7E);
     EXPECT_EQ(UifLink.UifFrameBuffer[13 + 3], 6);
 
-    // Kind 0 with status 0.
+    // Kind 0 with status 0 names no block: it acknowledges nothing.
     link_.handler.bulk_ack_kind = 0;
     ASSERT_EQ(Transact(44, 2, {1, 3, 0x3400, 3}), 0);
-    EXPECT_EQ(bulk(1, 0x3400, tail), 0);
+    EXPECT_EQ(bulk(1, 0x3400, tail), -1);
+    EXPECT_EQ(Api.LastErrorNumber, 35);
 
     // Kind 6 naming another block: error 7.
     link_.handler.bulk_ack_kind = 6;
@@ -344,13 +364,11 @@ TEST_F(PtyTransactionTest, BulkBlocksAndTheirAcknowledgements) {
     EXPECT_EQ(Api.LastErrorNumber, 3);
 }
 
-// The block-write command's answer after one or two of the host's
-// time-outs: the host waited for it instead of sending another copy, and
-// the blocks follow. Never answered (the adapter took the command, its
-// answer was lost): after the whole wait the write fails, and the adapter,
-// which takes blocks, gets the write's own blocks and then the close with
-// the supply off, still without a second copy of the command.
-TEST_F(PtyTransactionTest, BlockWriteCommandGoesOutOnceAndItsLateAnswerIsAwaited) {
+// The block-write command's answer after the host's time-out, or never:
+// the host waited one time-out and the line's quiet, never sent a second
+// copy of the command nor a byte of the image unframed. It ended whatever
+// bulk phase the adapter was in and wrote the segment in framed writes.
+TEST_F(PtyTransactionTest, AnUnansweredBlockWriteCommandCostsOneTimeOut) {
     link_.ShortenReadTimeouts(300); // one time-out: 300 ms and 10 ms a byte
     struct Case {
         const char* what;
@@ -358,13 +376,13 @@ TEST_F(PtyTransactionTest, BlockWriteCommandGoesOutOnceAndItsLateAnswerIsAwaited
         uint32_t late_ms;
     } const cases[] = {
         {"after one time-out", false, 450},
-        {"after two time-outs", false, 780},
         {"never", true, 0},
     };
     Bytes data(600);
     std::iota(data.begin(), data.end(), uint8_t{0x31});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        UifLink.owed_count = 0; // the last case's answer is not awaited here
         std::fill(link_.handler.memory.begin(), link_.handler.memory.end(), uint8_t{0xFF});
         link_.adapter.ClearTrace();
         sim::EmuFaults f;
@@ -375,32 +393,20 @@ TEST_F(PtyTransactionTest, BlockWriteCommandGoesOutOnceAndItsLateAnswerIsAwaited
         SetFaults(f);
         Api.InterfaceOpen = 1;
         Api.InterfaceKind = debugif::kInterfaceUsb;
-        const auto start = std::chrono::steady_clock::now();
-        const int32_t r = debugif::UifBlockWrite89(0x3000, data.data(), 600);
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
+        const uint32_t timeouts = UifLink.read_timeouts;
+        EXPECT_EQ(debugif::UifBlockWrite89(0x3000, data.data(), 600), 0);
+        EXPECT_EQ(UifLink.read_timeouts - timeouts, 1u);
+        EXPECT_EQ(Api.InterfaceOpen, 1);
         const sim::EmuTrace t = Trace();
-        if (c.lost) {
-            EXPECT_EQ(r, -1);
-            ExpectClosed();
-            ASSERT_EQ(t.requests.size(), 2u);
-            EXPECT_EQ(t.requests[0].id, 15);
-            EXPECT_EQ(t.requests[1].id, 2);
-            EXPECT_THAT(t.requests[1].params, ::testing::ElementsAre(1u)) << "the supply off";
-            EXPECT_EQ(t.bulk_blocks.size(), 2u);
-            EXPECT_EQ(Bytes(link_.handler.memory.begin() + 0x3000,
-                            link_.handler.memory.begin() + 0x3000 + 600),
-                      data);
-            EXPECT_GE(ms, 3 * 300);
-        } else {
-            EXPECT_EQ(t.frames.size(), 1u);
-            EXPECT_EQ(r, 0);
-            EXPECT_EQ(t.bulk_blocks.size(), 2u);
-            EXPECT_EQ(Bytes(link_.handler.memory.begin() + 0x3000,
-                            link_.handler.memory.begin() + 0x3000 + 600),
-                      data);
+        ASSERT_FALSE(t.requests.empty());
+        EXPECT_EQ(t.requests[0].id, 15);
+        for (size_t i = 1; i < t.requests.size(); ++i) {
+            EXPECT_EQ(t.requests[i].id, 14) << i;
         }
+        EXPECT_TRUE(t.bulk_blocks.empty());
+        EXPECT_EQ(Bytes(link_.handler.memory.begin() + 0x3000,
+                        link_.handler.memory.begin() + 0x3000 + 600),
+                  data);
     }
 }
 
@@ -494,8 +500,12 @@ private:
     void Serve() {
         size_t step = 0;
         size_t frames = 0;
-        size_t flags = 0;
         size_t bytes = 0;
+        // As the adapter reads frames: a flag opens one, the next flag
+        // after its bytes closes it, a flag right after a flag makes none,
+        // and bytes outside a frame are ignored.
+        bool in_frame = false;
+        bool content = false;
         uint8_t buffer[1024];
         for (;;) {
             struct pollfd p[2] = {{pty_.master_fd(), POLLIN, 0}, {stop_[0], POLLIN, 0}};
@@ -514,10 +524,14 @@ private:
                 }
                 const Step& s = steps_[step];
                 if (s.frames > 0) {
-                    // The host's frames never share a flag: every second
-                    // flag closes one.
-                    if (buffer[i] == 0x7E && ++flags % 2 == 0) {
+                    if (buffer[i] != 0x7E) {
+                        content = content || in_frame;
+                    } else if (in_frame && content) {
                         ++frames;
+                        in_frame = false;
+                        content = false;
+                    } else {
+                        in_frame = true;
                     }
                 } else {
                     ++bytes;
@@ -559,41 +573,58 @@ protected:
 };
 
 // A block-write command goes out once: a second copy could land in the
-// bulk phase the first one opened, its bytes taken for a block's. The
-// command's answer missing for the whole of three tries' waits, or
-// damaged, leaves the link given up; the adapter, which may take blocks,
-// then gets this write's block and, once that is answered, the close with
-// the supply off, and nothing else: no second copy of the command.
-TEST_F(OwedReplyTest, BlockWriteCommandIsNeverSentTwice) {
+// bulk phase the first one opened, its bytes taken for a block's. When its
+// answer never comes, or comes damaged, the adapter may be in its bulk
+// phase or may never have taken the command: no byte of the image goes
+// out unframed. The host sends filler that ends any bulk phase and forms
+// no frame (0xFF, then a lone flag), and writes the segment once more in
+// framed writes; the link stays up, and the command is never sent again.
+TEST_F(OwedReplyTest, BlockWriteCommandIsNeverSentTwiceNorItsImageUnconfirmed) {
     Bytes cut = OkReply(15);
     cut.resize(cut.size() - 3);
     struct Case {
         const char* what;
-        Bytes answer; // to the command's first copy
+        Bytes answer; // to the command
     } const cases[] = {
         {"its answer never comes", {}},
         {"its answer comes damaged", cut},
     };
-    const Bytes ack = {0, 0, 0, 6, 1, 0, 0, 0};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScriptedPeer peer({{1, 0, c.answer}, {0, 10 + 512, ack}, {1, 0, OkReply(2)}});
+        // The command, then four framed writes of 128 bytes.
+        ScriptedPeer peer({{1, 0, c.answer},
+                           {1, 0, OkReply(14)},
+                           {1, 0, OkReply(14)},
+                           {1, 0, OkReply(14)},
+                           {1, 0, OkReply(14)}});
         ASSERT_TRUE(peer.ok()) << peer.error();
-        const Bytes block(512, 0x5A);
-        EXPECT_EQ(debugif::UifBlockWrite89(0x8000, block.data(), 512), -1);
-        EXPECT_EQ(Api.LastErrorNumber, 35);
-        EXPECT_EQ(Api.InterfaceOpen, 0) << "the link was not given up";
-        EXPECT_EQ(UifLink.supply_off_confirmed, 1);
-        EXPECT_EQ(peer.StepsReached(), 3u);
+        Bytes block(512);
+        std::iota(block.begin(), block.end(), uint8_t{0x20});
+        EXPECT_EQ(debugif::UifBlockWrite89(0x8000, block.data(), 512), 0);
+        EXPECT_EQ(Api.LastErrorNumber, 0);
+        EXPECT_EQ(Api.InterfaceOpen, 1);
+        EXPECT_EQ(peer.StepsReached(), 5u);
         const Bytes sent = peer.Received();
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), uint8_t{0x7E}), 4)
-            << "the command and the close, nothing more";
+        // The command's frame: 7E 0F 02 06 00 ...
+        const Bytes command = {0x7E, 0x0F, 0x02, 0x06, 0x00};
+        const auto first = std::search(sent.begin(), sent.end(), command.begin(), command.end());
+        ASSERT_NE(first, sent.end());
+        EXPECT_EQ(std::search(first + 1, sent.end(), command.begin(), command.end()), sent.end())
+            << "a second copy of the command";
+        const auto end = std::find(first + 1, sent.end(), uint8_t{0x7E});
+        ASSERT_NE(end, sent.end());
+        // Then only 0xFF up to a flag, and framed writes after it.
+        const auto filler_end =
+            std::find_if(end + 1, sent.end(), [](uint8_t b) { return b != 0xFF; });
+        EXPECT_GE(filler_end - (end + 1), 10 + 512 + 10);
+        ASSERT_NE(filler_end, sent.end());
+        EXPECT_EQ(*filler_end, 0x7E);
         const Bytes header = {1, 0, 0x00, 0x80, 0, 0, 0x00, 0x02, 0, 0};
-        const auto at = std::search(sent.begin(), sent.end(), header.begin(), header.end());
-        ASSERT_NE(at, sent.end()) << "the block";
-        EXPECT_EQ(Bytes(at + 10, at + 10 + 512), block);
-        // The close: id 2, parameters, one: the supply off.
-        EXPECT_EQ(Bytes(at + 10 + 512, at + 10 + 512 + 4), Bytes({0x7E, 2, 2, 1}));
+        EXPECT_EQ(std::search(sent.begin(), sent.end(), header.begin(), header.end()), sent.end())
+            << "a bulk block went out";
+        const Bytes write = {0x7E, 0x0E, 0x04};
+        EXPECT_EQ(std::search(filler_end, sent.end(), write.begin(), write.end()), filler_end + 1)
+            << "the segment once more, framed";
     }
 }
 
@@ -616,8 +647,8 @@ TEST_F(OwedReplyTest, BlockFollowsTheCommandsOwnAnswerAfterALateReply) {
     EXPECT_EQ(Api.LastErrorNumber, 0);
     EXPECT_EQ(peer.StepsReached(), 4u);
     const Bytes sent = peer.Received();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), uint8_t{0x7E}), 6)
-        << "two copies of the read, one block-write command";
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), uint8_t{0x7E}), 7)
+        << "two copies of the read (the second after a lone flag), one block-write command";
     ASSERT_GE(sent.size(), 10u + 512u);
     EXPECT_EQ(Bytes(sent.end() - 512, sent.end()), block);
 }

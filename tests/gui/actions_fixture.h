@@ -235,6 +235,11 @@ protected:
     static bool Done(const std::string& report) {
         return report.find(" -------- D O N E ---") != std::string::npos;
     }
+    // The report holds line once, as its last.
+    static bool EndsWithOnly(const std::string& report, const std::string& line) {
+        const size_t at = report.find(line);
+        return at != std::string::npos && at + line.size() == report.size();
+    }
 };
 
 } // namespace guitest

@@ -586,18 +586,24 @@ TEST_F(ActionsTest, FuseBlownByTheRunThenFoundBlown) {
     EXPECT_FALSE(Done(second));
 }
 
-// No code loaded: the run opens the file dialog, and a cancelled dialog
-// fails it without touching flash.
+// No code loaded (config.ini names a code file, which the start does not
+// read): F5 repeats AUTO PROGRAM, which opens the file dialog; a cancelled
+// dialog fails the run without touching flash, and the report says why.
 TEST_F(ActionsTest, NoCodeOpensTheDialogAndCancelFails) {
-    Config("FlashEraseModeIndex 1\r\n");
+    const std::string path = CodeFile("a.txt", TiTxt(0x1100, 0x20));
+    Config("FlashEraseModeIndex 1\r\nCodeFileName\t\t.txt   " + path + "\r\n");
     std::string report;
     Run([&](ui::Driver& d) {
         Device("149");
+        ASSERT_EQ(core::Images.CodeImageHasData, 0);
+        // NEXT repeats AUTO PROGRAM, as after an earlier run.
+        gui::RepeatActionSet(1, "AUTO PROGRAM");
         session().CancelFile();
-        d.Click(1001);
+        d.Key(ui::VK_F5);
         report = d.Target().GetItemText(1026);
     });
-    EXPECT_NE(report.find(kFailedLine), std::string::npos) << report;
+    EXPECT_EQ(report, std::string(gui::kReportSeparator) +
+                          "  No code loaded: open a code file first.\r\n" + kFailedLine);
     EXPECT_EQ(sim::Sim().Log().Count("MSP430_Erase"), 0u);
 }
 

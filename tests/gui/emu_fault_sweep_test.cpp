@@ -11,6 +11,7 @@
 
 #include "core/debug_lib.h"
 #include "core/target_connect.h"
+#include "core/target_state.h"
 #include "debugif/api_state.h"
 #include "debugif/in_process_api.h"
 #include "debugif/link_timing.h"
@@ -99,6 +100,9 @@ protected:
         debugif::LinkTiming.serial_write_total_ms = 200;
         debugif::LinkTiming.quiet_gap_ms = 10;
         debugif::LinkTiming.quiet_limit_ms = 200;
+        // A late answer comes within a second: what a run leaves owed is
+        // let go by the next runs, as the time between two boards does.
+        debugif::LinkTiming.late_answer_limit_ms = 2000;
         testsupport::WriteFile(dir_.File("config.ini"),
                                ";============= MSP430Fxx setup =============\r\n"
                                "CommPortIndex 3\r\nSelected_UIF\t\tCOM250\r\nReportHistory 0\r\n"
@@ -259,12 +263,15 @@ TEST_P(EmuReplySweepTest, NoFalseDone) {
         }
     });
     EXPECT_EQ(falseDone, 0);
-    if (s.fault == ReplyFault::kLate) {
-        // A reply after the first try's time-out, within the second's, is
-        // waited for or read past at every request: no run fails.
-        EXPECT_EQ(failed, 0);
-    } else {
+    if (s.fault == ReplyFault::kError) {
         EXPECT_GT(failed, 0);
+    } else {
+        // A reply lost, or after the first try's time-out and within the
+        // second's, costs one time-out at every request and is made good:
+        // the request is asked again, or (a block write, whose image never
+        // went out) its segment written once more in framed writes. No run
+        // fails.
+        EXPECT_EQ(failed, 0);
     }
 }
 
@@ -572,9 +579,9 @@ TEST_F(EmuSweepTest, NextRunAfterALostLinkPasses) {
 // The finish switches the target supply off; when the library cannot
 // confirm that, the report says so in one line before the verdict. An
 // adapter killed mid-run leaves it unconfirmed. A block write whose
-// command's answer comes damaged fails the run, but the library brings the
-// adapter back and closes it with the supply off itself: no line, and the
-// board unpowered.
+// command's answer comes damaged sent nothing of its image: the library
+// ends the adapter's bulk phase, writes the segment once more in framed
+// writes, and the run passes with the supply off: no line.
 TEST_F(EmuSweepTest, TheReportSaysWhenTheSupplyCouldNotBeSwitchedOff) {
     const std::string line = "Target supply could not be switched off - disconnect the target.\r\n";
     core::DebugApiUse(&InProcessWithErrorNumber());
@@ -605,7 +612,7 @@ TEST_F(EmuSweepTest, TheReportSaysWhenTheSupplyCouldNotBeSwitchedOff) {
             const std::string report = d.Target().GetItemText(1026);
             session().Boxes().Clear();
             handler_.failAt = -1;
-            EXPECT_FALSE(Done(report)) << report;
+            EXPECT_EQ(Done(report), !killed) << report;
             const size_t at = report.find(line);
             if (killed) {
                 ASSERT_NE(at, std::string::npos) << report;
@@ -614,10 +621,103 @@ TEST_F(EmuSweepTest, TheReportSaysWhenTheSupplyCouldNotBeSwitchedOff) {
             } else {
                 EXPECT_EQ(at, std::string::npos) << report;
                 EXPECT_EQ(adapter_.Locked([this] { return board_.AdapterSupply(); }), 0);
+                EXPECT_TRUE(BoardMatchesImage());
             }
             ASSERT_TRUE(RestartKilled());
         }
     });
+}
+
+// The adapter unplugged and plugged in again between two runs: its terminal
+// goes away and comes back on the same port while the window keeps the
+// interface open, so the next run's first request finds the link dead. The
+// run opens the adapter again and the first board after the re-plug passes,
+// in AUTO PROGRAM and in a single action, over the in-process entries and
+// through the debug library beside the programs. With the cable still out
+// the run fails at the open: the lost link named, the open's box, no line of
+// a target it never reached, the verdict last; once the adapter is back the
+// next run passes. (The cable left out only over the in-process entries:
+// the library beside the programs gives up on its own, longer time-outs.)
+TEST_F(EmuSweepTest, TheFirstRunAfterAReplugPasses) {
+    const std::string lostLine = "Could not communicate with FET\r\n";
+    const std::string failedLine = " --------------- FAILED !!! -----------------\r\n";
+    const std::string openBox = "box [Error] \"MSP430.dll initialization error.";
+    struct Case {
+        const char* name;
+        bool libraryBeside; // through MSP430-TI.DLL, else the in-process entries
+        int button;         // AUTO PROGRAM, or VERIFY FLASH of the board programmed
+    };
+    const Case cases[] = {
+        {"AUTO PROGRAM, in process", false, 1001},
+        {"VERIFY FLASH, in process", false, 1006},
+        {"AUTO PROGRAM, the library beside the programs", true, 1001},
+        {"VERIFY FLASH, the library beside the programs", true, 1006},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.libraryBeside) {
+            core::DebugApiUse(nullptr);
+            platform::SetProgramDirectoryOverride(std::string(QUILL_BINARY_DIR) + "/bin");
+        } else {
+            core::DebugApiUse(&InProcessWithErrorNumber());
+        }
+        FixedSerialNumber sn;
+        Run([&](ui::Driver& d) {
+            std::vector<uint8_t> factory;
+            Prepare(d, sn, factory);
+            ASSERT_EQ(core::Target.TargetInterfaceOpen, 1);
+            const auto replug = [&] {
+                server_.Stop();
+                std::string error;
+                ASSERT_TRUE(server_.Start(adapters_.File("adapters"), "COM250", &error)) << error;
+            };
+            replug();
+            if (c.button == 1001) {
+                FreshBoard();
+            }
+            ui::TranscriptClear();
+            d.Click(c.button);
+            const std::string first = d.Target().GetItemText(1026);
+            EXPECT_TRUE(Done(first)) << first;
+            EXPECT_EQ(first.find(lostLine), std::string::npos) << first;
+            EXPECT_TRUE(BoardMatchesImage());
+            EXPECT_FALSE(ui::TranscriptHas("box ")) << ui::TranscriptText();
+            if (c.libraryBeside) {
+                return;
+            }
+
+            // Unplugged, and still out when the run starts.
+            server_.Stop();
+            session().Boxes().Answer(platform::IDOK);
+            ui::TranscriptClear();
+            d.Click(c.button);
+            const std::string out = d.Target().GetItemText(1026);
+            session().Boxes().Clear();
+            EXPECT_FALSE(Done(out)) << out;
+            const size_t lost = out.find(lostLine);
+            EXPECT_NE(lost, std::string::npos) << out;
+            EXPECT_EQ(out.find(lostLine, lost + 1), std::string::npos) << out;
+            EXPECT_EQ(out.find("JTAG communication"), std::string::npos) << out;
+            EXPECT_EQ(out.find("not responding"), std::string::npos) << out;
+            EXPECT_TRUE(EndsWithOnly(out, failedLine)) << out;
+            EXPECT_TRUE(ui::TranscriptHas(openBox)) << ui::TranscriptText();
+            EXPECT_FALSE(ui::TranscriptHas("not responding")) << ui::TranscriptText();
+
+            // Plugged in again.
+            std::string error;
+            ASSERT_TRUE(server_.Start(adapters_.File("adapters"), "COM250", &error)) << error;
+            if (c.button == 1001) {
+                FreshBoard();
+            }
+            d.Click(c.button);
+            const std::string back = d.Target().GetItemText(1026);
+            EXPECT_TRUE(Done(back)) << back;
+            EXPECT_TRUE(BoardMatchesImage());
+        });
+        EXPECT_FALSE(Unattended());
+        ResetBetweenCases();
+        platform::SetProgramDirectoryOverride(dir_.File("bin"));
+    }
 }
 
 // Only the adapter's bootloader answers the connect, and the debug library

@@ -4,6 +4,7 @@
 #include "core/code_file_names.h"
 #include "core/flash_state.h"
 #include "core/segment_table.h"
+#include "core/target_connect.h"
 #include "gui/main_controls.h"
 #include "gui/memory_view_dlgs.h"
 #include "tests/gui/actions_fixture.h"
@@ -383,6 +384,113 @@ TEST_F(ActionsTest, ComparisonsReadWhenAskedAndOpenTheirViews) {
     });
     EXPECT_EQ(core::Images.ProgramImage.data[core::ImageIndex(0x1200)], 0x56);
     EXPECT_TRUE(ui::TranscriptHas("[224]")) << ui::TranscriptText();
+}
+
+// Every procedure of the window, on every road that ends it before its
+// steps: the port held by another program, no adapter, an adapter that
+// runs only its bootloader, and (where the procedure writes or verifies
+// code) no code loaded with the code-file dialog cancelled. Each report
+// names why and ends with its verdict line, once.
+TEST_F(ActionsTest, EveryRunThatCannotStartEndsWithItsVerdict) {
+    const std::string failedLine = " --------------- FAILED !!! -----------------\r\n";
+    const std::string openBox = "box [Error] \"MSP430.dll initialization error.";
+    enum class Needs { Nothing, Code, SerialNumber, FuseOption };
+    struct Procedure {
+        const char* name;
+        int button;
+        std::vector<int> questions; // the procedure's own, before its run
+        Needs needs;                // to run at all, or to fail without
+    };
+    const Procedure procedures[] = {
+        {"AUTO PROGRAM", 1001, {}, Needs::Code},
+        {"ERASE FLASH", 1003, {platform::IDYES}, Needs::Nothing},
+        {"BLANK CHECK", 1007, {}, Needs::Nothing},
+        {"WRITE FLASH", 1005, {platform::IDOK}, Needs::Code},
+        {"VERIFY FLASH", 1006, {}, Needs::Code},
+        {"READ / COPY", 1008, {}, Needs::Nothing},
+        {"WRITE SN / Model", 1009, {platform::IDOK}, Needs::SerialNumber},
+        {"Read SN", 1012, {}, Needs::SerialNumber},
+        {"Verify Security Fuse", 1004, {}, Needs::Nothing},
+        {"BLOW FUSE", 1018, {platform::IDYES, platform::IDYES}, Needs::FuseOption},
+    };
+    // A library that cannot load firmware into an adapter that runs only
+    // its bootloader.
+    static const core::DebugApi withoutFirmware = [] {
+        core::DebugApi api = WatchedSimApi();
+        api.FET_FwUpdate = nullptr;
+        return api;
+    }();
+    enum class Road { HeldPort, NoAdapter, Bootloader, NoCode };
+    struct RoadCase {
+        Road road;
+        const char* name;
+        std::string reason; // the report's line that says why ("": the box alone)
+        bool box;           // the open's box says it
+    };
+    const RoadCase roads[] = {
+        {Road::HeldPort, "port held", "MSP-FET430UIF is already in use.\r\n", true},
+        {Road::NoAdapter, "no adapter", "", true},
+        {Road::Bootloader, "bootloader only",
+         "MSP-FET430UIF Firmware erased - Bootloader active.\r\n", false},
+        {Road::NoCode, "no code", "  No code loaded: open a code file first.\r\n", false},
+    };
+    for (const Procedure& p : procedures) {
+        for (const RoadCase& r : roads) {
+            if (r.road == Road::NoCode && p.needs != Needs::Code) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(p.name) + ", " + r.name);
+            Config("FlashEraseModeIndex 1\r\nFlashReadModeIndex 0\r\n");
+            std::string report;
+            FixedSerialNumber sn;
+            Run([&](ui::Driver& d) {
+                Device("149");
+                if (p.needs == Needs::SerialNumber) {
+                    core::Settings.SNStartAddress = 0xF000;
+                    sn.Install();
+                } else if (p.needs == Needs::FuseOption) {
+                    core::Settings.BlowFuseEnable = 1;
+                    gui::FuseControlsUpdate();
+                }
+                if (r.road == Road::NoCode) {
+                    session().CancelFile();
+                } else {
+                    ASSERT_EQ(LoadTiTxt(0x1100, 0x20), 1);
+                    core::TargetClose();
+                }
+                switch (r.road) {
+                case Road::HeldPort:
+                    sim::Sim().FailOperation("MSP430_Initialize", 58);
+                    break;
+                case Road::NoAdapter:
+                    sim::Sim().FailOperation("MSP430_Initialize", 57);
+                    break;
+                case Road::Bootloader:
+                    core::DebugApiUse(&withoutFirmware);
+                    sim::Sim().FailOperation("MSP430_FET_GetFwVersion", 56);
+                    break;
+                case Road::NoCode:
+                    break;
+                }
+                for (const int answer : p.questions) {
+                    session().Boxes().Answer(answer);
+                }
+                session().Boxes().Answer(platform::IDOK);
+                ui::TranscriptClear();
+                d.Click(p.button);
+                session().Boxes().Clear();
+                report = d.Target().GetItemText(1026);
+            });
+            EXPECT_TRUE(EndsWithOnly(report, failedLine)) << report;
+            if (!r.reason.empty()) {
+                EXPECT_NE(report.find(r.reason), std::string::npos) << report;
+            }
+            EXPECT_EQ(ui::TranscriptHas(openBox), r.box) << ui::TranscriptText();
+            EXPECT_EQ(sim::Sim().Log().Count("MSP430_Erase"), 0u);
+            EXPECT_FALSE(Unattended());
+            ResetBetweenCases();
+        }
+    }
 }
 
 } // namespace

@@ -796,6 +796,11 @@ public:
     }
     void StatusRefresh() override { ++refreshes; }
     bool Prompts() const override { return prompts; }
+    steps::FirstRequestLink ReopenLostLink() override {
+        ++linkAsked;
+        readingsAtLinkAsk = readings;
+        return link;
+    }
 
     std::string log;
     std::vector<int32_t> supplies{0};
@@ -803,6 +808,9 @@ public:
     size_t readings = 0;
     size_t refreshes = 0;
     bool prompts = true;
+    steps::FirstRequestLink link = steps::FirstRequestLink::Alive;
+    int32_t linkAsked = 0;
+    size_t readingsAtLinkAsk = 0;
 };
 
 TEST_F(StepsTest, TheOpenJudgesTheSupplyOnlyWhereItIsMeasured) {
@@ -907,6 +915,91 @@ TEST_F(StepsTest, TheOpenJudgesTheSupplyOnlyWhereItIsMeasured) {
             } else {
                 EXPECT_EQ(port.log, "");
             }
+        }
+    }
+}
+
+// The run's first request (the supply switched on where the adapter powers
+// the target, else the first supply reading) is followed by the one
+// question whether it found the link dead: a link opened again gets the
+// request again and the run goes on; a link that cannot be opened again is
+// an absent adapter. Never asked again in the run, not even when the
+// operator's OK reads the supply anew.
+TEST_F(StepsTest, TheOpenAsksOnceAfterTheFirstRequestWhetherTheLinkDied) {
+    using steps::FirstRequestLink;
+    using steps::MessageAnswer;
+    const struct {
+        const char* name;
+        bool powerOn;
+        FirstRequestLink link;
+        std::vector<int32_t> supplies; // above or below the minimum, as read
+        std::vector<MessageAnswer> answers;
+        StepResult result;
+        size_t vccOn;    // the supply switched on, times
+        size_t readings; // Quillcore's
+    } cases[] = {
+        {"powered, alive", true, FirstRequestLink::Alive, {1}, {}, StepResult::Passed, 1, 1},
+        {"powered, reopened", true, FirstRequestLink::Reopened, {1}, {}, StepResult::Passed, 2, 1},
+        {"powered, gone", true, FirstRequestLink::Gone, {1}, {}, StepResult::Failed, 1, 0},
+        {"own supply, reopened",
+         false,
+         FirstRequestLink::Reopened,
+         {0, 1},
+         {},
+         StepResult::Passed,
+         0,
+         2},
+        {"own supply, gone", false, FirstRequestLink::Gone, {1}, {}, StepResult::Failed, 0, 1},
+        {"own supply, reopened, on after an OK",
+         false,
+         FirstRequestLink::Reopened,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+         {MessageAnswer::Ok},
+         StepResult::Passed,
+         0,
+         12},
+    };
+    for (const Deliverable& d : kBoth) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(d.name) + " " + c.name);
+            Connect("149");
+            const int32_t minimum = core::SelectedDevice.vccHigh - 10;
+            SupplyPort port;
+            port.supplies.clear();
+            for (const int32_t above : c.supplies) {
+                port.supplies.push_back(above != 0 ? minimum + 1 : minimum);
+            }
+            port.answers = c.answers;
+            port.link = c.link;
+            steps::OpenInput in;
+            in.adapterOpen = true;
+            in.powerOn = c.powerOn;
+            const StepResult r = steps::OpenTarget(port, d.options, in);
+            size_t vccOn = 0;
+            for (const auto& call : sim::Sim().Log().Of("MSP430_VCC")) {
+                vccOn += call.args.at(0) != 0 ? 1 : 0;
+            }
+            EXPECT_EQ(vccOn, c.vccOn);
+            const bool requestMade = c.powerOn || d.options.supplyMeasured;
+            EXPECT_EQ(port.linkAsked, requestMade ? 1 : 0);
+            if (!requestMade) {
+                EXPECT_EQ(r, StepResult::Passed);
+                continue;
+            }
+            // Asked right after the request: after no reading, or the first.
+            EXPECT_EQ(port.readingsAtLinkAsk, c.powerOn ? 0u : 1u);
+            if (c.link == FirstRequestLink::Gone) {
+                EXPECT_EQ(r, StepResult::Failed);
+                EXPECT_EQ(port.log, std::string("[Error:") + d.options.noAdapterBox + "]");
+                continue;
+            }
+            if (!d.options.supplyMeasured) {
+                EXPECT_EQ(r, StepResult::Passed);
+                EXPECT_EQ(port.readings, 0u);
+                continue;
+            }
+            EXPECT_EQ(r, c.result);
+            EXPECT_EQ(port.readings, c.readings);
         }
     }
 }
