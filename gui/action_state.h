@@ -33,6 +33,9 @@ struct ActionsState {
     // The operator's answers in the current run (the serial data over the
     // code, the code in the retain location or a locked Info-A).
     steps::RunAnswers answers;
+    // The SN step of this run (cleared at its connect) settled on a number
+    // to write.
+    int32_t SnWrittenThisRun = 0;
     // The current AUTO PROGRAM run reached its write with a serial number in
     // the image (the board may carry it), recorded it in the history.
     int32_t snOnBoardThisRun = 0;

@@ -9,7 +9,7 @@
 #include "gui/preferences.h"
 #include "gui/procedure_frame.h"
 #include "gui/project/project_state.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 #include "gui/setup_runners.h"
 #include "gui/sn_dialogs.h"
 #include "gui/sn_hooks.h"
@@ -29,7 +29,6 @@ constexpr core::StateObject kGuiStateObjects[] = {
     {"WindowFacts", [] { WindowFacts.Reset(); }},
     {"Barcode", [] { Barcode.Reset(); }},
     {"Frame", [] { Frame.Reset(); }},
-    {"SerialNumber", [] { SerialNumber.Reset(); }},
     {"SetupRunner", [] { SetupRunner.Reset(); }},
     {"Preferences", [] { Preferences.Reset(); }},
     {"MemoryView", [] { MemoryView.Reset(); }},
@@ -46,11 +45,12 @@ core::StateTable GuiStateObjects() {
 }
 
 void GuiStateReset() {
-    core::StateTablesReset({ProjectStateObjects(), GuiStateObjects()});
+    core::StateTablesReset({ProjectStateObjects(), SerialStateObjects(), GuiStateObjects()});
 }
 
 void QuillbayStateReset() {
-    core::StateTablesReset({core::CoreStateObjects(), ProjectStateObjects(), GuiStateObjects()});
+    core::StateTablesReset(
+        {core::CoreStateObjects(), ProjectStateObjects(), SerialStateObjects(), GuiStateObjects()});
 }
 
 } // namespace gui

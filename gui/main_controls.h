@@ -37,6 +37,8 @@ void OnVccSelect();      // CBN_SELCHANGE 1028
 void OnReloadCodeFile(); // check box 1033
 void OnSnTotalChange();  // EN_CHANGE 1052 ("Total:")
 void OnSnFile();         // button 1011
+// Shows the next serial number and the counts.
+void SerialNumberDisplayUpdate(int32_t mode);
 
 // The About box (dialog 100) with the program's version as part number.
 void AboutDialog();

@@ -18,7 +18,7 @@
 #include "gui/main_layout.h"
 #include "gui/main_window_state.h"
 #include "gui/procedure_frame.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 #include "gui/setup_runners.h"
 #include "gui/startup_load.h"
 #include "gui/startup_view.h"

@@ -19,14 +19,13 @@
 #include "gui/main_dialog.h"
 #include "gui/main_window_state.h"
 #include "gui/preferences.h"
-#include "gui/serial_number.h"
+#include "gui/run_port.h"
+#include "gui/serial/sn_format.h"
 #include "gui/setup_runners.h"
-#include "gui/sn_format.h"
 #include "gui/status_lamps.h"
 #include "gui/window_facts.h"
 #include "platform/clock.h"
 #include "platform/prompt.h"
-#include "steps/step_texts.h"
 #include "steps/steps.h"
 #include "ui/termination.h"
 
@@ -48,25 +47,6 @@ constexpr uint32_t kYesNoQuestion = platform::MB_YESNO | platform::MB_ICONQUESTI
 
 // The library's number for a port another program holds.
 constexpr int32_t kErrorPortInUse = 58;
-
-// The last keep characters of text.
-void KeepTail(std::string& text, size_t keep) {
-    if (text.size() > keep) {
-        text.erase(0, text.size() - keep);
-    }
-}
-
-// Shows text in the report edit, scrolled so that its last line shows, and
-// repaints at once: a procedure runs without returning to the message loop.
-void ReportShow(const std::string& text) {
-    MainDialog* dialog = MainWindow.TheMainDialog;
-    if (dialog == nullptr) {
-        return;
-    }
-    dialog->SetItemText(kMainReportEdit, text);
-    dialog->LineScroll(kMainReportEdit, dialog->GetLineCount(kMainReportEdit));
-    dialog->UpdateWindow();
-}
 
 StatusLamp& Row(int32_t row) {
     return StatusDisplay.StatusLampTable[static_cast<size_t>(row)];
@@ -118,40 +98,6 @@ void PendingLampsSet(int32_t bitmap) {
             Row(r).bitmap = bitmap;
         }
     }
-}
-
-int TimedMessageBox(const std::string& text, const std::string& caption, uint32_t flags) {
-    // The prompt service itself keeps every box's open time, the core's
-    // boxes included; the run time subtracts it from there.
-    return platform::ShowMessageBox(text, caption, flags);
-}
-
-void ReportAppend(const std::string& text) {
-    Frame.ReportText += text;
-    KeepTail(Frame.ReportText, kReportKeep);
-    ReportShow(Frame.ReportText);
-}
-
-void ReportHistoryAppend(const std::string& text) {
-    if (core::Settings.ReportHistory != 1) {
-        Frame.ReportHistoryText.clear();
-        return;
-    }
-    Frame.ReportHistoryText += text;
-    KeepTail(Frame.ReportHistoryText, kReportHistoryKeep);
-    ReportShow(Frame.ReportHistoryText);
-}
-
-void ReportDoneFailed(int32_t result) {
-    ReportAppend(result == 0 ? steps::kFailedLine : steps::kDoneLine);
-}
-
-void ProgressBarSetPos(int32_t percent) {
-    if (MainWindow.MainDialogExists == 0 || MainWindow.TheMainDialog == nullptr) {
-        return;
-    }
-    MainWindow.TheMainDialog->SetPos(kMainProgressBar, percent);
-    MainWindow.TheMainDialog->UpdateWindow();
 }
 
 uint32_t ProcedureElapsedMs() {
@@ -238,7 +184,7 @@ int32_t TargetConnect() {
     MainWindowSetText(kMainStepEdit, "");
     MainWindowSetText(kMainReadModelEdit, "");
     MainWindowSetText(kMainReadSnEdit, "");
-    Frame.SnWrittenThisRun = 0;
+    Actions.SnWrittenThisRun = 0;
 
     if (Frame.PortOpenResult != 1) {
         PortInUseReport();

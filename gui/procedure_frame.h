@@ -3,9 +3,12 @@
 // opens a new report and connects the target, the identification with its
 // once-per-run fuse and device-type check, and a finish step that writes the
 // result line, performs the final target action, sets the status picture and
-// keeps the report in the history. Also the report text, the progress bar
-// and the message box whose open time stays out of the run time.
+// keeps the report in the history; the run time, without the time boxes
+// stayed open. The report text, the progress bar and the boxes it writes
+// are run_report.h; the shared steps it runs go through the window's port
+// (run_port.h).
 
+#include "gui/run_report.h"
 #include "steps/step_port.h"
 #include "steps/step_result.h"
 #include "steps/step_texts.h"
@@ -15,18 +18,12 @@
 
 namespace gui {
 
-// Procedure results (the finish step looks at the low 14 bits): the
-// shared steps' numbers.
-inline constexpr int32_t kResultFailed = steps::Code(steps::StepResult::Failed);
-inline constexpr int32_t kResultPassed = steps::Code(steps::StepResult::Passed);
-inline constexpr int32_t kResultStopped = steps::Code(steps::StepResult::Stopped);
-inline constexpr int32_t kResultTerminated = steps::Code(steps::StepResult::Terminated);
+// The finish step looks at the low 14 bits of a procedure's result
+// (run_report.h).
 inline constexpr int32_t kResultCodeMask = 0x3FFF;
 inline constexpr int32_t kFinalActionAllowed = 0x4000; // AUTO PROGRAM only
 
-inline constexpr size_t kReportKeep = 2000;        // characters of ReportText kept
-inline constexpr size_t kReportHistoryKeep = 6000; // characters of ReportHistoryText kept
-inline constexpr uint32_t kElapsedMaxMs = 999999;  // the DONE line never shows more
+inline constexpr uint32_t kElapsedMaxMs = 999999; // the DONE line never shows more
 
 inline constexpr const char* kReportSeparator = steps::kSeparatorLine;
 
@@ -41,7 +38,6 @@ struct FrameState {
     int32_t FuseBlownFound = 0;
     int32_t FirmwareUpdateOffer = 1; // 0 once the operator declined the update
     int32_t PowerButtonOn = 0;       // the POWER ON/OFF button's state
-    int32_t SnWrittenThisRun = 0;
     // 1 from the start of a procedure until its finish (or its start
     // failed): the lamps are the run's.
     int32_t runActive = 0;
@@ -90,24 +86,6 @@ int32_t ProcedureFinish(int32_t code);
 // operator's stop between two steps would; anything else as it is.
 int32_t RunGoesOn(int32_t stepResult);
 
-// Appends to ReportText (last 2000 characters kept) and shows it at once,
-// scrolled to its end.
-void ReportAppend(const std::string& text);
-// Appends to the history and shows it while ReportHistory is 1; else
-// clears the history.
-void ReportHistoryAppend(const std::string& text);
-// "...\t done" (non-zero) or "...\t failed" (0).
-void ReportDoneFailed(int32_t result);
-// The progress bar (1024) at percent, shown at once; nothing while the main
-// window does not exist. Installed as the core's progress operation.
-void ProgressBarSetPos(int32_t percent);
-// A box owned by the main window; its open time is kept out of the run time
-// (every box is: the prompt service counts it).
-int TimedMessageBox(const std::string& text, const std::string& caption, uint32_t flags);
-
-// The shared steps' port: ReportAppend, the progress bar and
-// TimedMessageBox (the procedures' port, procedure_steps.h).
-steps::StepPort& StepsPort();
 // Rows 3-9 that wait in this run (yellow) take bitmap.
 void PendingLampsSet(int32_t bitmap);
 

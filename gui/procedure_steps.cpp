@@ -1,55 +1,42 @@
 #include "gui/procedure_steps.h"
 #include "gui/main_ids.h"
 
-#include "core/code_file_names.h"
 #include "core/code_image.h"
-#include "core/device_select.h"
 #include "core/flash_read.h"
 #include "core/flash_state.h"
 #include "core/flash_write.h"
 #include "core/model_text.h"
-#include "core/program_image.h"
 #include "core/serial_data.h"
 #include "core/settings.h"
-#include "core/target_state.h"
 #include "gui/action_state.h"
-#include "gui/barcode_input.h"
-#include "gui/code_file_actions.h"
-#include "gui/main_actions.h"
-#include "gui/main_dialog.h"
+#include "gui/main_controls.h"
 #include "gui/main_window_state.h"
 #include "gui/preferences.h"
-#include "gui/procedure_frame.h"
-#include "gui/serial_number.h"
-#include "gui/sn_claims.h"
+#include "gui/run_port.h"
+#include "gui/run_report.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
+#include "gui/serial/sn_readback.h"
+#include "gui/serial/sn_step_decision.h"
 #include "gui/sn_dialogs.h"
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
 #include "gui/sn_hooks.h"
-#include "gui/sn_readback.h"
-#include "gui/sn_step_decision.h"
 #include "gui/status_lamps.h"
-#include "gui/window_facts.h"
 #include "platform/prompt.h"
-#include "steps/retain_step.h"
 #include "steps/step_texts.h"
 #include "steps/steps.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace gui {
-
-ActionsState Actions;
 
 namespace {
 
 using core::Settings;
 
-constexpr uint32_t kErrorBox = platform::MB_OK | platform::MB_ICONERROR;          // 0x10
-constexpr uint32_t kYesNoWarning = platform::MB_YESNO | platform::MB_ICONWARNING; // 0x34
+constexpr uint32_t kErrorBox = platform::MB_OK | platform::MB_ICONERROR; // 0x10
 constexpr size_t kSnFieldKept = 258; // the characters of the next-SN field the SN step takes
 
 void Action(const char* text) {
@@ -64,10 +51,6 @@ bool ModelOn() {
 }
 
 } // namespace
-
-int32_t ImagePrepare(int32_t place, int32_t options) {
-    return core::ProgramImagePrepare(place, Actions.answers.serialOverCode ? 0 : options);
-}
 
 void LampSet(int32_t row, int32_t bitmap) {
     StatusDisplay.StatusLampTable[static_cast<size_t>(row)].bitmap = bitmap;
@@ -133,7 +116,8 @@ int32_t LabelReadStep(int32_t) {
     if (!SnOn() && !ModelOn()) {
         return 1;
     }
-    const int32_t prepared = TargetPrepare();
+    // The connect every step makes, through the port.
+    const int32_t prepared = steps::Code(RunPort().Connect());
     if (prepared != 1) {
         return prepared;
     }
@@ -344,7 +328,7 @@ int32_t SnStep(int32_t single, const std::string& nextSn) {
     if (d.verdict != SnVerdict::Write) {
         return SnNotWrittenShow(d);
     }
-    Frame.SnWrittenThisRun = 1;
+    Actions.SnWrittenThisRun = 1;
     Actions.snStatusThisRun = SerialNumber.SnStatus;
     // AUTO PROGRAM: the write step puts the serial data into the image.
     return single == 1 ? SnBoardWrite(hooks, d.sn) : d.label & kLabelRead;
@@ -360,282 +344,6 @@ int32_t SnRecordStep() {
     // It stays used for this session; the file does not know it.
     ReportAppend(" The device carries the unrecorded SN " + SerialNumber.SerialNumberText + "\r\n");
     return 0;
-}
-
-namespace {
-
-bool SameImage(const std::vector<uint8_t>& before) {
-    const core::ImageBytes& image = core::Images.CodeImage;
-    return before.size() == 2 * sizeof image.data &&
-           std::memcmp(before.data(), image.data, sizeof image.data) == 0 &&
-           std::memcmp(before.data() + sizeof image.data, image.used, sizeof image.used) == 0;
-}
-
-std::vector<uint8_t> ImageCopy() {
-    const core::ImageBytes& image = core::Images.CodeImage;
-    std::vector<uint8_t> copy(2 * sizeof image.data);
-    std::memcpy(copy.data(), image.data, sizeof image.data);
-    std::memcpy(copy.data() + sizeof image.data, image.used, sizeof image.used);
-    return copy;
-}
-
-} // namespace
-
-steps::RunCode AutoProgramCode() {
-    if (core::Images.CodeImageHasData == 0) {
-        CodeFileOpen();
-        // The time in the dialog is not the run's.
-        Frame.ProcedureStartTick = TickCount();
-        Frame.PromptTime = 0;
-        Frame.promptBase = platform::PromptOpenMilliseconds();
-        return core::Images.CodeImageHasData == 0 ? steps::RunCode::None : steps::RunCode::Changed;
-    }
-    if (Settings.CodeFileReload != 1) {
-        return steps::RunCode::Loaded;
-    }
-    const std::vector<uint8_t> before = ImageCopy();
-    const int32_t r =
-        CodeFileReadAndReport(kCodeReadReload, core::CodeFileNames.CodeFile.FullPath());
-    if (r == -1) {
-        Settings.CodeFileReload = 0;
-        if (MainWindow.TheMainDialog != nullptr) {
-            MainWindow.TheMainDialog->CheckDlgButton(kMainReloadCodeFileCheck, 0);
-        }
-        return steps::RunCode::Loaded;
-    }
-    if (core::Images.CodeImageHasData == 0) {
-        return steps::RunCode::None;
-    }
-    return SameImage(before) ? steps::RunCode::Loaded : steps::RunCode::Changed;
-}
-
-namespace {
-
-using steps::Lamp;
-using steps::LampLook;
-using steps::StepResult;
-
-int32_t RowOf(Lamp lamp) {
-    switch (lamp) {
-    case Lamp::AutoProgram:
-        return kRowAutoProgram;
-    case Lamp::Connect:
-        return kRowConnect;
-    case Lamp::Erase:
-        return kRowErase;
-    case Lamp::BlankCheck:
-        return kRowBlankCheck;
-    case Lamp::Write:
-        return kRowWrite;
-    case Lamp::SerialNumber:
-        return kRowSerialNumber;
-    case Lamp::Verify:
-        return kRowVerify;
-    case Lamp::Read:
-        return kRowRead;
-    case Lamp::Checksum:
-        return kRowChecksum;
-    case Lamp::Fuse:
-        return kRowFuse;
-    }
-    return kRowAutoProgram;
-}
-
-int32_t BitmapOf(LampLook look) {
-    switch (look) {
-    case LampLook::Pending:
-        return kLampPending;
-    case LampLook::Ready:
-        return kLampReady;
-    case LampLook::Passed:
-        return kLampPassed;
-    case LampLook::Failed:
-    case LampLook::FailedUnlessStopped:
-        return kLampFailed;
-    case LampLook::Stopped:
-        return kLampStopped;
-    case LampLook::PassedKept:
-        return kLampPassedKept;
-    }
-    return kLampFailed;
-}
-
-uint32_t BoxFlags(steps::MessageStyle style) {
-    switch (style) {
-    case steps::MessageStyle::Error:
-        return kErrorBox;
-    case steps::MessageStyle::Warning:
-        return platform::MB_OK | platform::MB_ICONWARNING;
-    case steps::MessageStyle::Plain:
-        return platform::MB_OK;
-    case steps::MessageStyle::OkCancel:
-        return platform::MB_OKCANCEL | platform::MB_ICONQUESTION;
-    case steps::MessageStyle::YesNo:
-        return kYesNoWarning;
-    case steps::MessageStyle::YesNoDefaultNo:
-        return kYesNoWarning | platform::MB_DEFBUTTON2;
-    }
-    return kErrorBox;
-}
-
-steps::MessageAnswer AnswerOf(int id) {
-    switch (id) {
-    case platform::IDOK:
-        return steps::MessageAnswer::Ok;
-    case platform::IDCANCEL:
-        return steps::MessageAnswer::Cancel;
-    case platform::IDYES:
-        return steps::MessageAnswer::Yes;
-    case platform::IDNO:
-        return steps::MessageAnswer::No;
-    default:
-        return steps::MessageAnswer::None;
-    }
-}
-
-// A step worker's number as a result: 1 passed, 15 stopped, 31
-// terminated, anything else failed.
-StepResult ResultOfCode(int32_t code) {
-    return code == kResultTerminated ? StepResult::Terminated : steps::ResultOf(code);
-}
-
-class GuiRunPort final : public steps::ProcedurePort {
-public:
-    // --- The step port: the report, the bar, the boxes.
-    void Report(std::string_view text) override { ReportAppend(std::string(text)); }
-    void Progress(int32_t percent) override { ProgressBarSetPos(percent); }
-    steps::MessageAnswer Message(const char* caption, const std::string& text,
-                                 steps::MessageStyle style) override {
-        return AnswerOf(TimedMessageBox(text, caption, BoxFlags(style)));
-    }
-    void Caption(const char* step) override { Action(step); }
-    void DeviceFound(const std::string& type) override {
-        ProgressBarSetPos(100);
-        PendingLampsSet(kLampReady);
-        WindowFactsBoardFound(type, core::ConnectedDevice.version);
-    }
-    steps::FirstRequestLink ReopenLostLink() override { return LostLinkReopen(); }
-
-    // --- The frame.
-    StepResult Open() override {
-        return ProcedureStart() == 1 ? StepResult::Passed : StepResult::Failed;
-    }
-    StepResult Connect() override { return ResultOfCode(TargetPrepare()); }
-    void Finish(StepResult result, steps::FinalAction action) override {
-        ProcedureFinish(steps::Code(result), action);
-    }
-    StepResult GoesOn(StepResult result) override {
-        return ResultOfCode(RunGoesOn(steps::Code(result)));
-    }
-    int32_t PrepareImage(int32_t options) override {
-        return ImagePrepare(Frame.AutoProgramActive, options);
-    }
-    steps::RunAnswers& Answers() override { return Actions.answers; }
-    steps::PendingRetained& Retained() override { return Actions.retained; }
-
-    void AutoProgramStarts() override {
-        StatusLampsReset();
-        gui::LampSet(kRowAutoProgram, kLampReady);
-        StatusLampsPaint();
-        Frame.AutoProgramActive = 1;
-        Actions.snOnBoardThisRun = 0;
-        Actions.snUsedThisRun = 0;
-        RepeatActionSet(1, "AUTO PROGRAM");
-    }
-    void AutoProgramEnds() override {
-        Frame.AutoProgramActive = 0;
-        Actions.answers.Reset();
-    }
-
-    // --- The code.
-    steps::RunCode AutoProgramCode() override { return gui::AutoProgramCode(); }
-    bool WriteCode() override {
-        if (core::Images.CodeImageHasData == 0) {
-            CodeFileOpen();
-            if (core::Images.CodeImageHasData == 0) {
-                return false;
-            }
-        }
-        if (Frame.AutoProgramActive == 1) {
-            // From here the board may carry the SN.
-            Actions.snOnBoardThisRun = Frame.SnWrittenThisRun;
-        }
-        return true;
-    }
-
-    // --- The display.
-    void LampSet(Lamp lamp, LampLook look) override {
-        const int32_t row = RowOf(lamp);
-        if (look == LampLook::FailedUnlessStopped && LampGet(row) == kLampStopped) {
-            return;
-        }
-        gui::LampSet(row, BitmapOf(look));
-    }
-    void LampsPaint() override { StatusLampsPaint(); }
-    void MemoryForget() override { WindowFactsMemoryForget(); }
-    void SourceSum(uint32_t sum) override { WindowFactsSourceSum(sum); }
-    void MemorySum(uint32_t sum) override { WindowFactsMemorySum(sum); }
-    void EraseStarts() override {
-        Actions.FlashWrittenFlags = 0;
-        // The memory's checksum of an earlier run no longer holds.
-        WindowFactsMemoryForget();
-    }
-    void FlashWritten() override { Actions.FlashWrittenFlags |= kFlashWritten; }
-
-    // --- The serial number and label.
-    bool SerialOrModelOn() const override { return SnOn() || ModelOn(); }
-    StepResult SerialNumberStep() override {
-        return ResultOfCode(SnStep(0, MainWindowText(kMainNextSnEdit)));
-    }
-    void SerialNumberWritten(StepResult write) override {
-        if (Frame.SnWrittenThisRun != 1) {
-            return;
-        }
-        if (write != StepResult::Passed) {
-            gui::LampSet(kRowSerialNumber, kLampFailed);
-            return;
-        }
-        // The number packed for this run, as the SN step took it.
-        const std::string sn = SerialNumber.SerialNumberText;
-        ReportAppend("Writing SN - ... " + sn + " ...");
-        Actions.FlashWrittenFlags |= kSnWritten;
-        ReportDoneFailed(1);
-        gui::LampSet(kRowSerialNumber, kLampPassed);
-    }
-    StepResult SerialNumberVerify() override { return ResultOfCode(SnVerifyStep()); }
-    void LabelRead() override { LabelReadStep(1); }
-    StepResult RunRecord() override {
-        // Only a number this run put on the target goes into the history,
-        // and the run passes only once it is there.
-        if (Frame.SnWrittenThisRun != 1) {
-            return StepResult::Passed;
-        }
-        Actions.snUsedThisRun = 1;
-        return ResultOfCode(SnRecordStep());
-    }
-    StepResult SerialNumberWrite() override {
-        return ResultOfCode(SnStep(1, MainWindowText(kMainNextSnEdit)));
-    }
-
-    // --- The fuse: the option's check box, whichever road.
-    bool FuseBlowWanted(bool /*autoProgram*/) const override {
-        return Settings.BlowFuseEnable == 1;
-    }
-};
-
-GuiRunPort& ThePort() {
-    static GuiRunPort port;
-    return port;
-}
-
-} // namespace
-
-steps::ProcedurePort& RunPort() {
-    return ThePort();
-}
-
-steps::StepPort& StepsPort() {
-    return ThePort();
 }
 
 } // namespace gui

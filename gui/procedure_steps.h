@@ -1,11 +1,11 @@
 #pragma once
-// What the main window adds to the shared procedures (steps/procedures.h):
-// the serial number and label steps, the run's code, the status lamps.
-// Each step returns 1 passed, 0 failed, 15 stopped by the operator (bits
-// above the low one only where noted); each sets its status lamp and
-// appends its report lines.
+// What only the main window adds to the shared procedures
+// (steps/procedures.h): the serial number and label steps and the status
+// lamps, which the procedures reach through the window's port
+// (run_port.h). Each step returns 1 passed, 0 failed, 15 stopped by the
+// operator (bits above the low one only where noted); each sets its status
+// lamp and appends its report lines (run_report.h).
 
-#include "steps/procedure_port.h"
 #include "steps/step_texts.h"
 
 #include <cstdint>
@@ -19,10 +19,6 @@ inline constexpr const char* kSnOverlapQuestion = steps::kSnOverlapQuestion;
 // 0 with the "Empty SN list" box when serialization takes its numbers from
 // a list that is empty; else 1. terminating: the box ends a run.
 int32_t SnListEmptyCheck(int32_t terminating);
-// AUTO PROGRAM's code once the target is open: the Open Code File dialog
-// when none is loaded (the run clock restarts after it), else the file
-// read again where the setup says so.
-steps::RunCode AutoProgramCode();
 // The serial number and model text read back and compared (AUTO PROGRAM's
 // verify, WRITE SN / Model).
 int32_t SnVerifyStep();
@@ -35,19 +31,13 @@ int32_t SnStep(int32_t single, const std::string& nextSn);
 // settled on: 1 saved; else reported failed (the run must not pass).
 int32_t SnRecordStep();
 // The target's label: kLabelRead, with kLabelSnFound when a serial number
-// was decoded and kReadBackNotEmpty (sn_readback.h) when a byte of it is
-// not blank; kReadBackFailed (4) when it could not be read; else the
-// connect's result (0 not connected, 15 stopped).
-inline constexpr int32_t kLabelRead = 1;
-inline constexpr int32_t kLabelSnFound = 0x10;
+// was decoded and kReadBackNotEmpty when a byte of it is not blank;
+// kReadBackFailed (4) when it could not be read (all in sn_readback.h);
+// else the connect's result (0 not connected, 15 stopped).
 int32_t LabelReadStep(int32_t x);
 
 // Status lamp row set to bitmap (no paint).
 void LampSet(int32_t row, int32_t bitmap);
 int32_t LampGet(int32_t row);
-
-// The shared procedures' port: the main window's frame, lamps, window
-// facts and serial number.
-steps::ProcedurePort& RunPort();
 
 } // namespace gui

@@ -2,9 +2,10 @@
 
 #include "core/settings.h"
 #include "gui/main_actions.h"
-#include "gui/serial_number.h"
+#include "gui/main_controls.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_list.h"
 #include "gui/sn_dialogs.h"
-#include "gui/sn_list.h"
 
 namespace gui {
 

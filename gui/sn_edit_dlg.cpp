@@ -1,10 +1,10 @@
 #include "core/model_text.h"
 #include "core/serial_data.h"
 #include "core/settings.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
 #include "gui/sn_dialogs.h"
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
 #include "platform/sound.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 #include "gui/sn_hooks.h"
 
-#include "gui/sn_claims.h"
+#include "gui/serial/sn_claims.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
+#include "gui/serial/sn_list.h"
+#include "gui/serial/sn_readback.h"
 #include "gui/sn_dialogs.h"
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
-#include "gui/sn_list.h"
-#include "gui/sn_readback.h"
 
 namespace gui {
 namespace {

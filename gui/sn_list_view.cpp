@@ -1,9 +1,9 @@
 #include "core/atomic_write.h"
 #include "core/file_util.h"
 #include "core/settings.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_history.h"
 #include "gui/sn_dialogs.h"
-#include "gui/sn_history.h"
 #include "gui/startup_load.h"
 
 #include <cstdio>

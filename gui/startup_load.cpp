@@ -9,7 +9,7 @@
 #include "gui/main_controls.h"
 #include "gui/main_ids.h"
 #include "gui/main_window_state.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 #include "gui/setup_runners.h"
 
 #include <unistd.h>

@@ -7,13 +7,7 @@
 // run to the floor (goal 1.10 or less), and the CPU the calling thread
 // used per second of the run (goal under 2 %). Reported, not asserted.
 
-#include "api/api_state.h"
-#include "api/library_start.h"
-#include "core/core_state.h"
 #include "core/settings.h"
-#include "debugif/debugif_reset.h"
-#include "platform/module_path.h"
-#include "platform/services.h"
 #include "quillcore.h"
 #include "tests/api/procedure_paths.h"
 #include "tests/support/link_bench.h"
@@ -32,25 +26,12 @@ constexpr int32_t kImageEnd = 0x10000; // exclusive: 60 KiB
 
 void BM_ApiAutoProgram60K(benchmark::State& state) {
     api_test::PtyAdapter pty;
+    testsupport::TempDir dir;
     std::string error;
-    if (!pty.Start(&error, kBaud)) {
+    if (!api_test::BenchLibraryUp(pty, dir.path().string(), kBaud, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    testsupport::TempDir dir;
-    core::CoreStateReset();
-    platform::ResetServices();
-    debugif::ResetDebugifState();
-    api::LibraryStateReset();
-    platform::SetProgramDirectoryOverride(dir.path().string());
-    api::LibraryLoad();
-    sim::EmuSelectDeviceNamed(pty.target(), "149");
-    F_Check_KVU_access(0);
-    F_Check_KVU_access(20010107);
-    F_Initialization();
-    F_SetConfig(1, static_cast<uint32_t>(sim::EmuSelectDeviceNamed(pty.target(), "149")));
-    F_SetConfig(2, 1);  // the adapter powers the target
-    F_SetConfig(30, 2); // direct
     core::Settings.VerifyModeIndex = 1;
     F_Clr_Code_Buffer();
     for (int32_t a = kImageStart; a < kImageEnd; ++a) {

@@ -7,16 +7,11 @@
 // check_pct, the share of them spent in that compare (goal 10 or less).
 // Reported, not asserted.
 
-#include "api/api_state.h"
-#include "api/library_start.h"
-#include "core/core_state.h"
 #include "core/debug_api.h"
 #include "core/settings.h"
-#include "debugif/debugif_reset.h"
-#include "platform/module_path.h"
-#include "platform/services.h"
 #include "quillcore.h"
 #include "tests/api/procedure_paths.h"
+#include "tests/support/compare_time.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,52 +21,25 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testsupport::CompareTime;
 
 constexpr uint32_t kBaud = 460800;
 constexpr int32_t kImageStart = 0x1100;
 constexpr int32_t kImageEnd = 0x10000; // exclusive
-
-// The time spent in the adapter's compare.
-struct CompareTime {
-    static inline int32_t (*inner)(int32_t, int32_t, char*) = nullptr;
-    static inline double seconds = 0;
-    static int32_t Timed(int32_t address, int32_t length, char* buffer) {
-        const Clock::time_point t0 = Clock::now();
-        const int32_t r = inner(address, length, buffer);
-        seconds += std::chrono::duration<double>(Clock::now() - t0).count();
-        return r;
-    }
-};
 
 enum Road { kMemoryWrite, kWriteData, kCopyBuffer };
 
 void BM_ApiWriteRoad(benchmark::State& state) {
     const Road road = static_cast<Road>(state.range(0));
     api_test::PtyAdapter pty;
+    testsupport::TempDir dir;
     std::string error;
-    if (!pty.Start(&error, kBaud)) {
+    if (!api_test::BenchLibraryUp(pty, dir.path().string(), kBaud, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    testsupport::TempDir dir;
-    core::CoreStateReset();
-    platform::ResetServices();
-    debugif::ResetDebugifState();
-    api::LibraryStateReset();
-    platform::SetProgramDirectoryOverride(dir.path().string());
-    api::LibraryLoad();
-    F_Check_KVU_access(0);
-    F_Check_KVU_access(20010107);
-    F_Initialization();
-    F_SetConfig(1, static_cast<uint32_t>(sim::EmuSelectDeviceNamed(pty.target(), "149")));
-    F_SetConfig(2, 1);  // the adapter powers the target
-    F_SetConfig(30, 2); // direct
     const core::DebugApi* library = &core::DebugApiInUse();
-    static core::DebugApi timed;
-    timed = *library;
-    CompareTime::inner = timed.VerifyMem;
-    timed.VerifyMem = &CompareTime::Timed;
-    core::DebugApiUse(&timed);
+    CompareTime::InFrontOf(*library);
 
     std::vector<uint8_t> bytes(kImageEnd - kImageStart);
     F_Clr_Code_Buffer();
@@ -120,10 +88,7 @@ void BM_ApiWriteRoad(benchmark::State& state) {
     }
     core::DebugApiUse(library);
     F_Close_All();
-    if (runs > 0) {
-        state.counters["wall_s"] = wall / runs;
-        state.counters["check_pct"] = wall > 0 ? 100.0 * compare / wall : 0.0;
-    }
+    testsupport::SetCompareCounters(state, wall, compare, runs);
 }
 BENCHMARK(BM_ApiWriteRoad)
     ->Arg(kMemoryWrite)

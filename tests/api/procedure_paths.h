@@ -54,6 +54,31 @@ private:
     sim::EmuPtyServer server_{adapter_};
 };
 
+// The benches' library: a fresh one, loaded from dir and initialised over
+// pty's adapter started on a link paced at baud, with the F149 behind the
+// adapter, which powers it (direct connection). False, with the reason,
+// when the adapter does not start.
+inline bool BenchLibraryUp(PtyAdapter& pty, const std::string& dir, uint32_t baud,
+                           std::string* error) {
+    if (!pty.Start(error, baud)) {
+        return false;
+    }
+    core::CoreStateReset();
+    platform::ResetServices();
+    debugif::ResetDebugifState();
+    api::LibraryStateReset();
+    platform::SetProgramDirectoryOverride(dir);
+    api::LibraryLoad();
+    sim::EmuSelectDeviceNamed(pty.target(), "149");
+    F_Check_KVU_access(0);
+    F_Check_KVU_access(20010107);
+    F_Initialization();
+    F_SetConfig(1, static_cast<uint32_t>(sim::EmuSelectDeviceNamed(pty.target(), "149")));
+    F_SetConfig(2, 1);  // the adapter powers the target
+    F_SetConfig(30, 2); // direct
+    return true;
+}
+
 // A fresh library on the road given to Up, with parameters P.
 template <class P> class RoadFixture : public ::testing::TestWithParam<P> {
 protected:

@@ -16,6 +16,7 @@
 #include "debugif/link_timing.h"
 #include "gui/gui_state.h"
 #include "gui/project/project_state.h"
+#include "gui/serial/serial_number.h"
 #include "gui/sn_dialogs.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@ const Folder kFolders[] = {
     {"core", {&core::CoreStateObjects}},
     {"debugif", {&debugif::DebugifStateObjects}},
     {"gui/project", {&gui::ProjectStateObjects}},
+    {"gui/serial", {&gui::SerialStateObjects}},
     {"gui", {&gui::GuiStateObjects}},
     {"api", {&api::ApiStateObjects}},
     // Folders that keep no state a reset owes: every mutable object there
@@ -126,9 +128,9 @@ const NotAnEntry kNotEntries[] = {
     {"gui/link_watch.cpp", "Watch", "LinkWatch", "the watch's own table"},
     {"gui/link_watch.cpp", "Inner", "LinkWatch", "the table the watch stands in front of"},
     {"gui/sn_hooks.cpp", "g_hooks", "SerializationHooks", "the serialization table in use"},
-    {"gui/sn_history.cpp", "g_index", nullptr,
+    {"gui/serial/sn_history.cpp", "g_index", nullptr,
      "a cache of the history text, rebuilt when the text's generation changes"},
-    {"gui/sn_history.cpp", "g_historyGeneration", nullptr,
+    {"gui/serial/sn_history.cpp", "g_historyGeneration", nullptr,
      "only ever counts up, so a cache is never taken for a newer text"},
     {"gui/programmer_app.cpp", "TheApp", nullptr, "the application object itself"},
     {"gui/project/project_fingerprint.cpp", "InstalledSource", nullptr, kSeam},
@@ -172,7 +174,7 @@ const NotAnEntry kNotEntries[] = {
      "a cache of the registered bitmaps' pixmaps, drawn anew for each registration"},
     {"gui/main_layout.cpp", "MainDialogTemplate()::t", nullptr, kMadeOnce},
     {"gui/main_layout.cpp", "MainMenuTemplate()::m", nullptr, kMadeOnce},
-    {"gui/procedure_steps.cpp", "ThePort()::port", nullptr, kStepPort},
+    {"gui/run_port.cpp", "ThePort()::port", nullptr, kStepPort},
     {"gui/project/project_read.cpp", "Spare()::spare", nullptr,
      "a spare snapshot buffer, filled anew at the start of each read"},
     {"api/procedures.cpp", "ThePort()::port", nullptr, kStepPort},
@@ -485,6 +487,7 @@ TEST(StateRegistry, TheScanSeesTheKnownObjects) {
         {"debugif/api_state.cpp", "Api"},
         {"gui/ser_stat_dlg.cpp", "SnDialogs"},
         {"gui/project/project_state.cpp", "Project"},
+        {"gui/serial/serial_number.cpp", "SerialNumber"},
         {"api/api_state.cpp", "LibSettings"},
         {"debugif/link_timing.cpp", "LinkTiming"},
         {"platform/prompt.cpp", "openMs"},
@@ -612,6 +615,8 @@ const std::vector<Field>& Fields() {
         {"gui::Project.ProjectScrambleOn", "gui/project",
          [] { gui::Project.ProjectScrambleOn = 1; },
          [] { return gui::Project.ProjectScrambleOn == 0; }},
+        {"gui::SerialNumber.SnStatus", "gui/serial", [] { gui::SerialNumber.SnStatus = 8; },
+         [] { return gui::SerialNumber.SnStatus == gui::kSnStatusNew; }},
         {"gui::SnDialogs.ReportFilter", "gui", [] { gui::SnDialogs.ReportFilter = 3; },
          [] { return gui::SnDialogs.ReportFilter == 15; }},
         {"debugif::Api.LastErrorNumber", "debugif", [] { debugif::Api.LastErrorNumber = 35; },
@@ -633,10 +638,12 @@ struct ResetCase {
 
 TEST(StateRegistry, EachResetPutsBackTheStateOfItsTables) {
     const ResetCase cases[] = {
-        {"QuillbayStateReset", &gui::QuillbayStateReset, {"core", "gui/project", "gui"}},
+        {"QuillbayStateReset",
+         &gui::QuillbayStateReset,
+         {"core", "gui/project", "gui/serial", "gui"}},
         {"QuillcoreStateReset", &api::QuillcoreStateReset, {"core", "debugif", "api"}},
         {"CoreStateReset", &core::CoreStateReset, {"core"}},
-        {"GuiStateReset", &gui::GuiStateReset, {"gui/project", "gui"}},
+        {"GuiStateReset", &gui::GuiStateReset, {"gui/project", "gui/serial", "gui"}},
         {"ProjectStateReset", &gui::ProjectStateReset, {"gui/project"}},
         {"ResetDebugifState", &debugif::ResetDebugifState, {"debugif"}},
         {"LibraryStateReset", &api::LibraryStateReset, {"api"}},

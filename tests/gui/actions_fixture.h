@@ -18,7 +18,7 @@
 #include "gui/main_dialog.h"
 #include "gui/main_window_state.h"
 #include "gui/procedure_frame.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 #include "gui/setup_runners.h"
 #include "gui/sn_hooks.h"
 #include "gui/status_lamps.h"

@@ -14,7 +14,7 @@
 #include "gui/command_line.h"
 #include "gui/main_dialog.h"
 #include "gui/procedure_frame.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 #include "gui/status_lamps.h"
 #include "platform/prompt.h"
 #include "tests/gui/gui_fixture.h"

@@ -20,7 +20,7 @@
 #include "gui/main_controls.h"
 #include "gui/main_dialog.h"
 #include "gui/procedure_frame.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 #include "gui/startup_view.h"
 #include "gui/status_lamps.h"
 #include "platform/services.h"

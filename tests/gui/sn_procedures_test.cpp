@@ -4,10 +4,10 @@
 
 #include "tests/gui/actions_fixture.h"
 
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
-#include "gui/sn_history_line.h"
-#include "gui/sn_list.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
+#include "gui/serial/sn_history_line.h"
+#include "gui/serial/sn_list.h"
 #include "platform/append_file.h"
 
 #include <cctype>

@@ -10,10 +10,10 @@
 
 #include "core/core_state.h"
 #include "core/settings.h"
-#include "gui/serial_number.h"
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
-#include "gui/sn_list.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
+#include "gui/serial/sn_list.h"
 #include "platform/local_time.h"
 #include "tests/serial/sn_station.h"
 #include "tests/support/temp_dir.h"
@@ -109,22 +109,15 @@ void BM_Append(benchmark::State& state) {
 }
 BENCHMARK(BM_Append)->Unit(benchmark::kMicrosecond);
 
-void BM_StationAutoProgram(benchmark::State& state) {
+// AUTO PROGRAM on a station of the given SN type (byte mode 0) over the
+// history, once per iteration, each on a fresh board; the working
+// directory is put back after.
+void StationRuns(benchmark::State& state, const testsupport::TempDir& dir,
+                 const std::string& history, int32_t type) {
     const std::filesystem::path before = std::filesystem::current_path();
-    testsupport::TempDir dir;
-    const std::string history = dir.File("history.sn");
-    std::string h;
-    char line[128];
-    for (int64_t i = 0; i < state.range(0); ++i) {
-        std::snprintf(line, sizeof line,
-                      "F0 \t2025%05d \t. \t( Wed, Dec 10,2025, 11:14 ) \ta.txt\r\n",
-                      static_cast<int>(i % 65536));
-        h += line;
-    }
-    testsupport::WriteFile(history, h);
     bool passed = true;
     {
-        sn_station::Station station(dir.File("work"), history, 0, 0);
+        sn_station::Station station(dir.File("work"), history, type, 0);
         sn_station::FixedLocalTime();
         const bool ran = station.Run([&](ui::Driver& d) {
             for (auto _ : state) {
@@ -138,6 +131,21 @@ void BM_StationAutoProgram(benchmark::State& state) {
     if (!passed) {
         state.SkipWithError("a run did not pass");
     }
+}
+
+void BM_StationAutoProgram(benchmark::State& state) {
+    testsupport::TempDir dir;
+    const std::string history = dir.File("history.sn");
+    std::string h;
+    char line[128];
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        std::snprintf(line, sizeof line,
+                      "F0 \t2025%05d \t. \t( Wed, Dec 10,2025, 11:14 ) \ta.txt\r\n",
+                      static_cast<int>(i % 65536));
+        h += line;
+    }
+    testsupport::WriteFile(history, h);
+    StationRuns(state, dir, history, gui::kSnTypeYear);
 }
 BENCHMARK(BM_StationAutoProgram)
     ->Arg(0)
@@ -188,26 +196,10 @@ void SharedFilesWrite(const std::string& history, int64_t records, int64_t claim
 }
 
 void BM_StationSharedFiles(benchmark::State& state) {
-    const std::filesystem::path before = std::filesystem::current_path();
     testsupport::TempDir dir;
     const std::string history = dir.File("history.sn");
     SharedFilesWrite(history, state.range(0), state.range(1));
-    bool passed = true;
-    {
-        sn_station::Station station(dir.File("work"), history, 2, 0);
-        sn_station::FixedLocalTime();
-        const bool ran = station.Run([&](ui::Driver& d) {
-            for (auto _ : state) {
-                sn_station::Station::FreshBoard();
-                passed = sn_station::Station::AutoProgram(d).passed && passed;
-            }
-        });
-        passed = passed && ran;
-    }
-    std::filesystem::current_path(before);
-    if (!passed) {
-        state.SkipWithError("a run did not pass");
-    }
+    StationRuns(state, dir, history, gui::kSnTypeNumber);
 }
 BENCHMARK(BM_StationSharedFiles)
     ->Args({0, 0})

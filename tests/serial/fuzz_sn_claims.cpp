@@ -7,11 +7,11 @@
 #include "sn_fuzz_setup.h"
 
 #include "core/settings.h"
-#include "gui/serial_number.h"
-#include "gui/sn_claims.h"
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
-#include "gui/sn_history_line.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_claims.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
+#include "gui/serial/sn_history_line.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -9,10 +9,10 @@
 #include "core/core_state.h"
 #include "core/serial_data.h"
 #include "core/settings.h"
-#include "gui/serial_number.h"
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
-#include "gui/sn_report.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
+#include "gui/serial/sn_report.h"
 #include "platform/local_time.h"
 
 #include <cstdint>

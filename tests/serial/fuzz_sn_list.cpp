@@ -6,10 +6,10 @@
 
 #include "core/core_state.h"
 #include "core/settings.h"
-#include "gui/serial_number.h"
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
-#include "gui/sn_list.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
+#include "gui/serial/sn_list.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "sn_fixture.h"
 
 #include "core/model_text.h"
-#include "gui/sn_report.h"
+#include "gui/serial/sn_report.h"
 #include "platform/atomic_file.h"
 #include "platform/sound.h"
 #include "platform/text_viewer.h"

@@ -5,7 +5,7 @@
 
 #include "core/core_state.h"
 #include "core/settings.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 
 #include <cstddef>
 #include <cstdint>

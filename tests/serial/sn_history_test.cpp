@@ -4,8 +4,8 @@
 #include "sn_fixture.h"
 
 #include "core/model_text.h"
-#include "gui/sn_claims.h"
-#include "gui/sn_report.h"
+#include "gui/serial/sn_claims.h"
+#include "gui/serial/sn_report.h"
 #include "platform/append_file.h"
 #include "platform/scripted_prompts.h"
 #include "tests/support/comma_locale.h"

@@ -7,8 +7,8 @@
 
 #include "sn_fixture.h"
 
-#include "gui/sn_claims.h"
-#include "gui/sn_history_line.h"
+#include "gui/serial/sn_claims.h"
+#include "gui/serial/sn_history_line.h"
 #include "platform/append_file.h"
 #include "platform/file_lock.h"
 #include "platform/scripted_prompts.h"

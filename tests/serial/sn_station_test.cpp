@@ -9,7 +9,7 @@
 
 #include "core/serial_data.h"
 #include "gui/main_window_state.h"
-#include "gui/sn_history.h"
+#include "gui/serial/sn_history.h"
 #include "gui/status_lamps.h"
 #include "platform/append_file.h"
 #include "platform/local_time.h"

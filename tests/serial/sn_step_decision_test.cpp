@@ -4,12 +4,11 @@
 // nothing reaches the board or the operator once the history or the range
 // has said no, and which numbers get the history's last word.
 
-#include "gui/procedure_frame.h"
-#include "gui/procedure_steps.h"
-#include "gui/sn_claims.h"
-#include "gui/sn_format.h"
-#include "gui/sn_readback.h"
-#include "gui/sn_step_decision.h"
+#include "gui/serial/sn_claims.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_readback.h"
+#include "gui/serial/sn_step_decision.h"
+#include "steps/step_result.h"
 
 #include <gtest/gtest.h>
 
@@ -181,10 +180,11 @@ TEST(SnStepDecisionTest, EachVerdictIsReachedAskingOnlyWhatItNeeds) {
         {"a typed SN, the coming one past the range", true,
          Answers{.exhausted = true, .edited = "00009", .comingKept = false}, SnVerdict::Write,
          "00009", with(typedUpToLabel, {"editor 00007", "parse 00009", "history 00009", "claim"})},
-        {"no target connected", false, Answers{.label = gui::kResultFailed},
+        {"no target connected", false, Answers{.label = steps::Code(steps::StepResult::Failed)},
          SnVerdict::LabelNotRead, "", upToLabel},
-        {"the type question answered No", false, Answers{.label = gui::kResultStopped},
-         SnVerdict::LabelNotRead, "", upToLabel},
+        {"the type question answered No", false,
+         Answers{.label = steps::Code(steps::StepResult::Stopped)}, SnVerdict::LabelNotRead, "",
+         upToLabel},
         {"a label that cannot be read", false, Answers{.label = gui::kReadBackFailed},
          SnVerdict::LabelUnreadable, "", upToLabel},
         {"the editor cancelled", true, Answers{.cancel = true}, SnVerdict::EditorCancelled, "",

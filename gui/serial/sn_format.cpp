@@ -1,11 +1,11 @@
-#include "gui/sn_format.h"
+#include "gui/serial/sn_format.h"
 #include "platform/ascii.h"
 
 #include "core/code_image.h"
 #include "core/number_parse.h"
 #include "core/serial_data.h"
 #include "core/settings.h"
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,13 +1,25 @@
-#include "gui/serial_number.h"
+#include "gui/serial/serial_number.h"
 
 #include "core/settings.h"
-#include "gui/sn_history.h"
+#include "gui/serial/sn_history.h"
 
 #include <algorithm>
 
 namespace gui {
 
 SerialNumberState SerialNumber;
+
+namespace {
+
+constexpr core::StateObject kSerialStateObjects[] = {
+    {"SerialNumber", [] { SerialNumber.Reset(); }},
+};
+
+} // namespace
+
+core::StateTable SerialStateObjects() {
+    return kSerialStateObjects;
+}
 
 void SerialNumberTextLength() {
     int32_t n = 10;

@@ -1,10 +1,9 @@
-#include "gui/sn_step_decision.h"
+#include "gui/serial/sn_step_decision.h"
 
-#include "gui/procedure_frame.h"
-#include "gui/procedure_steps.h"
-#include "gui/sn_claims.h"
-#include "gui/sn_format.h"
-#include "gui/sn_readback.h"
+#include "gui/serial/sn_claims.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_readback.h"
+#include "steps/step_result.h"
 
 namespace gui {
 
@@ -45,7 +44,8 @@ SnDecision SnStepDecide(const SnStepFacts& facts, SnStepQuestions& ask) {
         return Verdict(d, SnVerdict::NoSnLeft);
     }
     d.label = ask.ReadLabel();
-    if (d.label == kResultFailed || d.label == kResultStopped) {
+    if (d.label == steps::Code(steps::StepResult::Failed) ||
+        d.label == steps::Code(steps::StepResult::Stopped)) {
         return Verdict(d, SnVerdict::LabelNotRead);
     }
     if (d.label == kReadBackFailed) {

@@ -4,6 +4,7 @@
 // procedures and the dialogs share. One instance, reset with the rest of the
 // program's state.
 
+#include "core/state_registry.h"
 #include "platform/file_tail.h"
 
 #include <cstdint>
@@ -172,6 +173,10 @@ struct SerialNumberState {
 
 extern SerialNumberState SerialNumber;
 
+// The engine's state objects (its table in the registry of
+// core/state_registry.h): SerialNumber.
+core::StateTable SerialStateObjects();
+
 // SerialNumberTextLength, then the length: the characters the SN field and a
 // bar-code scan take.
 int32_t SnTextLength();
@@ -182,8 +187,5 @@ void SerialNumberTextLength();
 
 // Drops the loaded history, then computes and packs the next SN.
 void SerialNumberPrepareNext();
-
-// Shows the next serial number and the counts (the main window's part).
-void SerialNumberDisplayUpdate(int32_t mode);
 
 } // namespace gui

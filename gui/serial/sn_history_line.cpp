@@ -1,6 +1,6 @@
-#include "gui/sn_history_line.h"
+#include "gui/serial/sn_history_line.h"
 
-#include "gui/sn_history.h"
+#include "gui/serial/sn_history.h"
 
 #include <cstdio>
 

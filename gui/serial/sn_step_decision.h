@@ -57,7 +57,9 @@ public:
     virtual bool ComingExhausted() = 0;
     // The coming SN as text.
     virtual std::string ComingSn() = 0;
-    // The label step (LabelReadStep): its result.
+    // The label step (the window's LabelReadStep): its result, the
+    // kLabel... and kReadBack... bits of sn_readback.h, or the connect's
+    // result (steps::StepResult Failed or Stopped).
     virtual int32_t ReadLabel() = 0;
     virtual SnEditorAnswer Edit(const std::string& fieldText) = 0;
     virtual SnParsed Parse(const std::string& text) = 0;

@@ -1,13 +1,13 @@
-#include "gui/sn_list.h"
+#include "gui/serial/sn_list.h"
 
 #include "core/file_util.h"
 #include "core/line_reader.h"
 #include "core/serial_data.h"
 #include "core/settings.h"
-#include "gui/serial_number.h"
-#include "gui/sn_format.h"
-#include "gui/sn_history.h"
-#include "gui/sn_history_line.h"
+#include "gui/serial/serial_number.h"
+#include "gui/serial/sn_format.h"
+#include "gui/serial/sn_history.h"
+#include "gui/serial/sn_history_line.h"
 #include "platform/ascii.h"
 #include "platform/file_tail.h"
 
