@@ -13,6 +13,7 @@
 #include "sim/emu_adapter.h"
 #include "tests/debugapi/debugapi_fixture.h"
 #include "tests/debugapi/program_cycle.h"
+#include "tests/support/link_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -98,22 +99,7 @@ Bytes FramedImage() {
     for (size_t i = 0; i < data.size(); ++i) {
         data[i] = static_cast<uint8_t>(0x20 + (i * 5) % 0x50); // never a flag or an escape
     }
-    // 7E, command 14 type 4, one parameter 0x1000, 4 data bytes, FCS, 7E.
-    const Bytes frame = {0x7E, 0x0E, 0x04, 0x01, 0x00, 0x00, 0x10, 0x00, 0x00, 0x04,
-                         0x00, 0x00, 0x00, 0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x00, 0x7E};
-    Bytes framed = frame;
-    // The FCS over id .. data, complemented, low byte first.
-    uint16_t fcs = 0xFFFF;
-    for (size_t i = 1; i < frame.size() - 3; ++i) {
-        fcs ^= frame[i];
-        for (int bit = 0; bit < 8; ++bit) {
-            fcs = (fcs & 1) != 0 ? static_cast<uint16_t>((fcs >> 1) ^ 0x8408)
-                                 : static_cast<uint16_t>(fcs >> 1);
-        }
-    }
-    fcs = static_cast<uint16_t>(~fcs);
-    framed[frame.size() - 3] = static_cast<uint8_t>(fcs & 0xFF);
-    framed[frame.size() - 2] = static_cast<uint8_t>(fcs >> 8);
+    const Bytes framed = testsupport::InfoWriteFrame();
     std::copy(framed.begin(), framed.end(), data.begin() + 40);
     data[200] = 0x7E;
     std::copy(framed.begin(), framed.end(), data.begin() + 201);

@@ -217,12 +217,8 @@ TEST_P(SingleLinkSweepTest, NoRunPassesWrongOrChangesTheInformationMemory) {
 }
 
 std::string SingleName(const ::testing::TestParamInfo<SingleParam>& info) {
-    const int way = std::get<0>(info.param);
-    const int kind = std::get<1>(info.param);
-    const Verify verify = std::get<2>(info.param);
-    return std::string(way == 0 ? "Reply" : "Request") + testsupport::kSweepKinds[kind].name +
-           (verify == Verify::kFast ? "_Fast_" : "_Standard_") +
-           std::to_string(std::get<3>(info.param));
+    const auto [way, kind, verify, shard] = info.param;
+    return testsupport::SweepSingleName(way, kind, verify == Verify::kFast, shard);
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, SingleLinkSweepTest,

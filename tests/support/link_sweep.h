@@ -45,6 +45,12 @@ inline constexpr SweepKind kSweepKinds[] = {
 };
 inline constexpr int kSweepKindCount = static_cast<int>(std::size(kSweepKinds));
 
+// A single-fault sweep's shard as its test is named: "ReplyFlip_Fast_0".
+inline std::string SweepSingleName(int way, int kind, bool fast, int shard) {
+    return std::string(way == 0 ? "Reply" : "Request") + kSweepKinds[kind].name +
+           (fast ? "_Fast_" : "_Standard_") + std::to_string(shard);
+}
+
 // A frame of the adapter's protocol: command 14 (write memory, type 4),
 // one parameter 0x1000, the 4 bytes DE AD BE EF, its FCS.
 inline std::vector<uint8_t> InfoWriteFrame() {
