@@ -55,6 +55,8 @@ constexpr uint32_t kYesNoWarning = platform::MB_YESNO | platform::MB_ICONWARNING
 constexpr uint32_t kErrorBox = platform::MB_OK | platform::MB_ICONERROR;                 // 0x10
 constexpr uint32_t kOkCancelWarning = platform::MB_OKCANCEL | platform::MB_ICONQUESTION; // 0x21
 
+// The operator's box, word for word as it has always read: its last
+// sentence points to the chip family's user guide.
 const char* const kEraseFirst = "Please erase flash memory first.\r\n\r\n"
                                 "It is not recommended to write to the same location of the\r\n"
                                 "flash memory more then once without erasing the flash.\r\n"
