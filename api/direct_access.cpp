@@ -210,6 +210,9 @@ int32_t RamRead(int32_t address, uint8_t* out, int32_t size) {
 
 int32_t WriteWord(int32_t address, int32_t word) {
     ReportAppend("Writing word to target .........");
+    // A word that never reached the part names no byte: not an earlier
+    // write's either.
+    core::FlashOps.mismatch = core::WriteMismatch{};
     uint8_t bytes[2] = {static_cast<uint8_t>(word & 0xFF),
                         static_cast<uint8_t>((word >> 8) & 0xFF)};
     int32_t result = core::TargetResultMap(

@@ -198,6 +198,27 @@ TEST_F(DirectTest, RamWordsAndBytesRoundTrip) {
                             " Reading word from target ............\t done\r\n");
 }
 
+// A word or byte write that did not reach the part reports no byte of an
+// earlier write's check as its own.
+TEST_F(DirectTest, AFailedWordOrByteWriteNamesNoEarlierWritesByte) {
+    F_Memory_Erase(1);
+    F_Open_Target_Device();
+    sim::Sim().PokeRange(0x1800, {0x00, 0x0F});
+    TakeReport();
+    EXPECT_EQ(F_Write_Word(0x1800, 0xAA55), 0); // over programmed flash
+    EXPECT_NE(TakeReport().find("  Write check failed at 0x1800"), std::string::npos);
+    const struct {
+        const char* what;
+        int32_t (*write)();
+    } roads[] = {{"word", [] { return F_Write_Word(0x1802, 0x1234); }},
+                 {"byte", [] { return F_Write_Byte(0x1802, 0x12); }}};
+    for (const auto& road : roads) {
+        sim::Sim().FailOperation("MSP430_Memory", 35, 1);
+        EXPECT_EQ(road.write(), 0) << road.what;
+        EXPECT_EQ(TakeReport().find("Write check failed"), std::string::npos) << road.what;
+    }
+}
+
 TEST_F(DirectTest, RunAndSynchroniseReportTheirVerdicts) {
     ASSERT_EQ(F_Set_PC_and_RUN(0x1100), 1);
     EXPECT_TRUE(sim::Sim().running);
