@@ -7,6 +7,7 @@
 #include "core/target_state.h"
 #include "platform/c_locale.h"
 #include "platform/prompt.h"
+#include "steps/message_box.h"
 
 namespace api {
 
@@ -16,39 +17,6 @@ namespace {
 
 constexpr int32_t kLampGoodFrom = 261; // 10 mV units
 constexpr int32_t kLampLowBelow = 201;
-
-uint32_t FlagsFor(MessageStyle style) {
-    switch (style) {
-    case MessageStyle::Error:
-        return platform::MB_OK | platform::MB_ICONERROR;
-    case MessageStyle::Warning:
-        return platform::MB_OK | platform::MB_ICONWARNING;
-    case MessageStyle::Plain:
-        return platform::MB_OK;
-    case MessageStyle::OkCancel:
-        return platform::MB_OKCANCEL | platform::MB_ICONWARNING;
-    case MessageStyle::YesNo:
-        return platform::MB_YESNO | platform::MB_ICONWARNING;
-    case MessageStyle::YesNoDefaultNo:
-        return platform::MB_YESNO | platform::MB_ICONWARNING | platform::MB_DEFBUTTON2;
-    }
-    return platform::MB_OK;
-}
-
-MessageAnswer AnswerOf(int id) {
-    switch (id) {
-    case platform::IDOK:
-        return MessageAnswer::Ok;
-    case platform::IDCANCEL:
-        return MessageAnswer::Cancel;
-    case platform::IDYES:
-        return MessageAnswer::Yes;
-    case platform::IDNO:
-        return MessageAnswer::No;
-    default:
-        return MessageAnswer::None;
-    }
-}
 
 } // namespace
 
@@ -126,7 +94,8 @@ void DOD430Adi::LogRefresh() {
 }
 
 MessageAnswer DOD430Adi::Box(const char* caption, const std::string& text, MessageStyle style) {
-    return AnswerOf(window_.Box(text, caption, FlagsFor(style)));
+    return steps::MessageAnswerOf(
+        window_.Box(text, caption, steps::MessageBoxFlags(style, platform::MB_ICONWARNING)));
 }
 
 void DOD430Adi::DeviceFound(const std::string& name) {

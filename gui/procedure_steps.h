@@ -6,15 +6,10 @@
 // operator (bits above the low one only where noted); each sets its status
 // lamp and appends its report lines (run_report.h).
 
-#include "steps/step_texts.h"
-
 #include <cstdint>
 #include <string>
 
 namespace gui {
-
-// The question when the serial number or model text lies on defined code.
-inline constexpr const char* kSnOverlapQuestion = steps::kSnOverlapQuestion;
 
 // 0 with the "Empty SN list" box when serialization takes its numbers from
 // a list that is empty; else 1. terminating: the box ends a run.

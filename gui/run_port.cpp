@@ -17,6 +17,7 @@
 #include "gui/status_lamps.h"
 #include "gui/window_facts.h"
 #include "platform/prompt.h"
+#include "steps/message_box.h"
 
 #include <cstring>
 #include <string>
@@ -27,9 +28,6 @@ namespace gui {
 namespace {
 
 using core::Settings;
-
-constexpr uint32_t kErrorBox = platform::MB_OK | platform::MB_ICONERROR;          // 0x10
-constexpr uint32_t kYesNoWarning = platform::MB_YESNO | platform::MB_ICONWARNING; // 0x34
 
 bool SameImage(const std::vector<uint8_t>& before) {
     const core::ImageBytes& image = core::Images.CodeImage;
@@ -126,45 +124,6 @@ int32_t BitmapOf(LampLook look) {
     return kLampFailed;
 }
 
-uint32_t BoxFlags(steps::MessageStyle style) {
-    switch (style) {
-    case steps::MessageStyle::Error:
-        return kErrorBox;
-    case steps::MessageStyle::Warning:
-        return platform::MB_OK | platform::MB_ICONWARNING;
-    case steps::MessageStyle::Plain:
-        return platform::MB_OK;
-    case steps::MessageStyle::OkCancel:
-        return platform::MB_OKCANCEL | platform::MB_ICONQUESTION;
-    case steps::MessageStyle::YesNo:
-        return kYesNoWarning;
-    case steps::MessageStyle::YesNoDefaultNo:
-        return kYesNoWarning | platform::MB_DEFBUTTON2;
-    }
-    return kErrorBox;
-}
-
-steps::MessageAnswer AnswerOf(int id) {
-    switch (id) {
-    case platform::IDOK:
-        return steps::MessageAnswer::Ok;
-    case platform::IDCANCEL:
-        return steps::MessageAnswer::Cancel;
-    case platform::IDYES:
-        return steps::MessageAnswer::Yes;
-    case platform::IDNO:
-        return steps::MessageAnswer::No;
-    default:
-        return steps::MessageAnswer::None;
-    }
-}
-
-// A step worker's number as a result: 1 passed, 15 stopped, 31
-// terminated, anything else failed.
-StepResult ResultOfCode(int32_t code) {
-    return code == kResultTerminated ? StepResult::Terminated : steps::ResultOf(code);
-}
-
 class GuiRunPort final : public steps::ProcedurePort {
 public:
     // --- The step port: the report, the bar, the boxes.
@@ -172,7 +131,8 @@ public:
     void Progress(int32_t percent) override { ProgressBarSetPos(percent); }
     steps::MessageAnswer Message(const char* caption, const std::string& text,
                                  steps::MessageStyle style) override {
-        return AnswerOf(TimedMessageBox(text, caption, BoxFlags(style)));
+        return steps::MessageAnswerOf(TimedMessageBox(
+            text, caption, steps::MessageBoxFlags(style, platform::MB_ICONQUESTION)));
     }
     void Caption(const char* step) override { MainWindowSetText(kMainStepEdit, step); }
     void DeviceFound(const std::string& type) override {
@@ -186,12 +146,12 @@ public:
     StepResult Open() override {
         return ProcedureStart() == 1 ? StepResult::Passed : StepResult::Failed;
     }
-    StepResult Connect() override { return ResultOfCode(TargetPrepare()); }
+    StepResult Connect() override { return steps::ResultOf(TargetPrepare()); }
     void Finish(StepResult result, steps::FinalAction action) override {
         ProcedureFinish(steps::Code(result), action);
     }
     StepResult GoesOn(StepResult result) override {
-        return ResultOfCode(RunGoesOn(steps::Code(result)));
+        return steps::ResultOf(RunGoesOn(steps::Code(result)));
     }
     int32_t PrepareImage(int32_t options) override {
         return ImagePrepare(Frame.AutoProgramActive, options);
@@ -253,7 +213,7 @@ public:
         return Settings.SerializationEnable == 1 || Settings.ModelTextEnable == 1;
     }
     StepResult SerialNumberStep() override {
-        return ResultOfCode(SnStep(0, MainWindowText(kMainNextSnEdit)));
+        return steps::ResultOf(SnStep(0, MainWindowText(kMainNextSnEdit)));
     }
     void SerialNumberWritten(StepResult write) override {
         if (Actions.SnWrittenThisRun != 1) {
@@ -270,7 +230,7 @@ public:
         ReportDoneFailed(1);
         gui::LampSet(kRowSerialNumber, kLampPassed);
     }
-    StepResult SerialNumberVerify() override { return ResultOfCode(SnVerifyStep()); }
+    StepResult SerialNumberVerify() override { return steps::ResultOf(SnVerifyStep()); }
     void LabelRead() override { LabelReadStep(1); }
     StepResult RunRecord() override {
         // Only a number this run put on the target goes into the history,
@@ -279,10 +239,10 @@ public:
             return StepResult::Passed;
         }
         Actions.snUsedThisRun = 1;
-        return ResultOfCode(SnRecordStep());
+        return steps::ResultOf(SnRecordStep());
     }
     StepResult SerialNumberWrite() override {
-        return ResultOfCode(SnStep(1, MainWindowText(kMainNextSnEdit)));
+        return steps::ResultOf(SnStep(1, MainWindowText(kMainNextSnEdit)));
     }
 
     // --- The fuse: the option's check box, whichever road.

@@ -26,12 +26,6 @@ bool IsCustomToken(std::string_view typeToken) {
     return typeToken.size() >= 2 && (typeToken[1] == '6' || typeToken[1] == '7');
 }
 
-std::string TypeToken() {
-    char t[8];
-    std::snprintf(t, sizeof t, "F%1.1i", std::clamp(Settings.SNDispFormatIndex, 0, 9));
-    return t;
-}
-
 std::string ErrnoText(int error) {
     return std::strerror(error);
 }
@@ -158,6 +152,12 @@ std::string SnClaimsPath(const std::string& history) {
     return history + ".claims";
 }
 
+std::string SnTypeToken() {
+    char t[8];
+    std::snprintf(t, sizeof t, "F%1.1i", std::clamp(Settings.SNDispFormatIndex, 0, 9));
+    return t;
+}
+
 std::string SnClaimKey(std::string_view typeToken, std::string_view sn) {
     std::string key;
     key += typeToken.size() >= 2 ? typeToken[1] : '?';
@@ -261,7 +261,7 @@ int32_t SnClaimsContain(std::string_view text) {
     if (live.empty()) {
         return 0;
     }
-    const std::string type = TypeToken();
+    const std::string type = SnTypeToken();
     if (live.count(SnClaimKey(type, text)) != 0) {
         return 1;
     }
@@ -320,7 +320,7 @@ int32_t SnClaim(int32_t mayMoveOn) {
     if (SnHistoryCanRecord(&s.SnClaimWhy) != 1) {
         return kSnClaimFailed;
     }
-    const std::string type = TypeToken();
+    const std::string type = SnTypeToken();
     int error = 0;
     if (!ClaimsAppend("claim", type, s.SerialNumberText, error)) {
         s.SnClaimWhy = " SN claims file " + SnClaimsPath(path) + ":\r\n it cannot be written (" +

@@ -28,6 +28,9 @@ std::string SnClaimsPath(const std::string& history);
 // claim or append holds it for milliseconds.
 inline constexpr uint32_t kSnLockWaitMs = 10000;
 
+// The history's type token of the SN format in use ("F0" .. "F9").
+std::string SnTypeToken();
+
 // The key a claim is kept by: the type digit of the record's type token,
 // ':' and the SN as the history compares it (a number's value, a custom
 // SN in lower case).

@@ -750,7 +750,7 @@ int32_t SerialNumberPackNext() {
 int32_t SnHistoryRecordsContain(std::string_view text) {
     IndexRefresh();
     const int32_t type = Settings.SNDispFormatIndex;
-    const std::string token = Printf("F%1.1i", std::clamp(type, 0, 9));
+    const std::string token = SnTypeToken();
     const SnHistoryTail& last = SerialNumber.SnHistoryLast;
     const std::string lastKey =
         !last.sn.empty() && IsRecordOfType(last.type, type) ? SnClaimKey(last.type, last.sn) : "";
@@ -790,7 +790,7 @@ std::string SnHistoryRecord() {
     std::snprintf(date, sizeof date, " \t( %s, %s %2.2d,%4.4d, %2.2d:%2.2d ) \t",
                   platform::WeekdayAbbrev(t.weekday).c_str(),
                   platform::MonthAbbrev(t.month).c_str(), t.day, t.year, t.hour, t.minute);
-    std::string r = Printf("F%1.1i \t", std::clamp(Settings.SNDispFormatIndex, 0, 9));
+    std::string r = SnTypeToken() + " \t";
     r += s.SerialNumberText;
     r += " \t";
     r += SnStatusLetter(s.SnStatus);
@@ -831,7 +831,7 @@ bool FileEnd(const std::string& path, size_t n, platform::FileIdentity& id, uint
 // The claims lines a run still writes: its claim and, when the run ends
 // before the SN reaches the board, the release.
 std::string ClaimLinesOfRun() {
-    const std::string token = Printf("F%1.1i", std::clamp(Settings.SNDispFormatIndex, 0, 9));
+    const std::string token = SnTypeToken();
     const std::string& sn = SerialNumber.SerialNumberText;
     return SnClaimsLine("claim", token, sn) + SnClaimsLine("release", token, sn);
 }
@@ -947,10 +947,8 @@ int32_t SnHistoryAppend() {
             // Its bytes stay when the write stops half way: this station's
             // next claim or append marks them as torn, while they are the
             // file's last and the claim they were for is open.
-            ok = HistoryAppendOwn(
-                SnHistoryUnfinishedLineFix() + record,
-                SnClaimKey(Printf("F%1.1i", std::clamp(Settings.SNDispFormatIndex, 0, 9)),
-                           s.SerialNumberText));
+            ok = HistoryAppendOwn(SnHistoryUnfinishedLineFix() + record,
+                                  SnClaimKey(SnTypeToken(), s.SerialNumberText));
             const int error = errno;
             if (ok) {
                 std::string own = record;
@@ -976,7 +974,7 @@ void SnHistoryKeepUsed() {
     if (s.SerialNumberText.empty()) {
         return;
     }
-    std::string kept = Printf("F%1.1i \t", std::clamp(Settings.SNDispFormatIndex, 0, 9));
+    std::string kept = SnTypeToken() + " \t";
     kept += s.SerialNumberText;
     kept += " \t";
     kept += SnStatusLetter(s.SnStatus);

@@ -24,6 +24,7 @@
 #include "core/target_state.h"
 #include "debugif/api_state.h"
 #include "debugif/link_timing.h"
+#include "debugif/uif_link_state.h"
 #include "sim/emu_board.h"
 #include "tests/debugapi/debugapi_fixture.h"
 #include "tests/debugapi/program_cycle.h"
@@ -259,18 +260,21 @@ TEST_P(ProgramCycleStallTest, NoPassWithWrongFlashAndStallsBelowThreeTimeoutsAre
         f.stall_ms = s.stall_ms;
         f.stall_at = static_cast<uint32_t>(at);
         f.stall_spacing_ms = hid ? 600 : 5;
-        // A stall to be absorbed that still failed is asked again: on a
-        // loaded machine the host's own delays add to the stall. Every try
-        // must hold the image when it passes.
+        // A stall to be absorbed whose cycle failed on a third time-out of
+        // the link is asked again: on a loaded machine the host's own
+        // delays add to the stall. A failure for any other reason counts
+        // at once, and every try must hold the image when it passes.
         const bool absorbed = s.stall_ms < 3 * timeout_ms;
         std::string failed;
         std::string wrong;
         for (int t = 0; t < (absorbed ? 3 : 1); ++t) {
+            const uint32_t before = debugif::UifLink.read_timeouts;
             b.emu().SetFaults(f);
             failed = ProgramCycle(s.verify);
             wrong = ProgramCycleFlashDifference(b);
             ASSERT_TRUE(!failed.empty() || wrong.empty()) << "passed with " << wrong;
-            if (failed.empty()) {
+            const bool overTime = !hid && debugif::UifLink.read_timeouts - before >= 3;
+            if (failed.empty() || !overTime) {
                 break;
             }
         }

@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace uitest {
 namespace {
@@ -89,6 +90,11 @@ protected:
 
 TEST_F(HostApplicationTest, IsPossibleOnlyInTheHostsOwnApplication) {
     EXPECT_TRUE(ui::qt::HostApplication::Possible());
+    // Another thread of the host's process may not borrow its application.
+    bool elsewhere = true;
+    std::thread other([&] { elsewhere = ui::qt::HostApplication::Possible(); });
+    other.join();
+    EXPECT_FALSE(elsewhere);
 }
 
 // Keys typed into an edit reach it once each; F5, which the edit does not
