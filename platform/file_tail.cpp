@@ -7,8 +7,12 @@
 
 namespace platform {
 
-int FileReadFrom(const std::string& path, uint64_t offset, FileIdentity& id, uint64_t& size,
-                 std::string& out) {
+namespace {
+
+// The read of both: from offset, or (last != 0) the last bytes of the file
+// as fstat finds it, in one open.
+int ReadTail(const std::string& path, uint64_t offset, uint64_t last, FileIdentity& id,
+             uint64_t& size, std::string& out) {
     out.clear();
     size = 0;
     id = FileIdentity{};
@@ -28,6 +32,9 @@ int FileReadFrom(const std::string& path, uint64_t offset, FileIdentity& id, uin
         id.device = static_cast<uint64_t>(st.st_dev);
         id.inode = static_cast<uint64_t>(st.st_ino);
         size = static_cast<uint64_t>(st.st_size);
+        if (last != 0) {
+            offset = size > last ? size - last : 0;
+        }
         if (offset < size) {
             out.resize(static_cast<size_t>(size - offset));
             size_t got = 0;
@@ -55,6 +62,21 @@ int FileReadFrom(const std::string& path, uint64_t offset, FileIdentity& id, uin
         out.clear();
     }
     return error;
+}
+
+} // namespace
+
+int FileReadFrom(const std::string& path, uint64_t offset, FileIdentity& id, uint64_t& size,
+                 std::string& out) {
+    return ReadTail(path, offset, 0, id, size, out);
+}
+
+int FileReadLast(const std::string& path, uint64_t count, FileIdentity& id, uint64_t& size,
+                 std::string& out) {
+    if (count == 0) {
+        return FileReadFrom(path, UINT64_MAX, id, size, out);
+    }
+    return ReadTail(path, 0, count, id, size, out);
 }
 
 } // namespace platform

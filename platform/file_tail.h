@@ -21,4 +21,9 @@ struct FileIdentity {
 int FileReadFrom(const std::string& path, uint64_t offset, FileIdentity& id, uint64_t& size,
                  std::string& out);
 
+// The same for the file's last count bytes (all of a shorter file, none
+// for count 0), found in the same open as its size.
+int FileReadLast(const std::string& path, uint64_t count, FileIdentity& id, uint64_t& size,
+                 std::string& out);
+
 } // namespace platform

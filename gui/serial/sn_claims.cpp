@@ -60,8 +60,7 @@ std::string ClaimsNameOf(long pid) {
     uint64_t size = 0;
     std::string data;
     const std::string path = SnClaimsPath(Settings.SNFilePathAndName);
-    if (platform::FileReadFrom(path, UINT64_MAX, id, size, data) != 0 ||
-        platform::FileReadFrom(path, size > 65536 ? size - 65536 : 0, id, size, data) != 0) {
+    if (platform::FileReadLast(path, 65536, id, size, data) != 0) {
         return "";
     }
     const std::string suffix = ":" + std::to_string(pid);

@@ -818,16 +818,6 @@ std::string LineEndBefore(std::string_view data) {
     return data.back() == '\r' ? "\n" : "\r\n";
 }
 
-// The end of a file: its identity and size, and its last bytes (at most n).
-bool FileEnd(const std::string& path, size_t n, platform::FileIdentity& id, uint64_t& size,
-             std::string& data) {
-    data.clear();
-    if (platform::FileReadFrom(path, UINT64_MAX, id, size, data) != 0) {
-        return false;
-    }
-    return size == 0 || platform::FileReadFrom(path, size > n ? size - n : 0, id, size, data) == 0;
-}
-
 // The claims lines a run still writes: its claim and, when the run ends
 // before the SN reaches the board, the release.
 std::string ClaimLinesOfRun() {
@@ -842,7 +832,7 @@ std::string SnHistoryUnfinishedLineFix() {
     platform::FileIdentity id;
     uint64_t size = 0;
     std::string data;
-    if (!FileEnd(Settings.SNFilePathAndName, 2048, id, size, data)) {
+    if (platform::FileReadLast(Settings.SNFilePathAndName, 2048, id, size, data) != 0) {
         return "";
     }
     if (!data.empty() && !IsLineEnd(data.back()) && OwnTornRecord(id, size, LastLine(data))) {
@@ -855,7 +845,7 @@ std::string SnClaimsLineEnd() {
     platform::FileIdentity id;
     uint64_t size = 0;
     std::string data;
-    return FileEnd(SnClaimsPath(Settings.SNFilePathAndName), 1, id, size, data)
+    return platform::FileReadLast(SnClaimsPath(Settings.SNFilePathAndName), 1, id, size, data) == 0
                ? LineEndBefore(data)
                : "";
 }

@@ -111,6 +111,30 @@ TEST(FileLockTest, OneHolderAtATimeAndADeadHoldersLockEnds) {
     EXPECT_EQ(name.substr(name.find(':') + 1), std::to_string(::getpid())) << name;
 }
 
+TEST(FileReadFromTest, TheLastBytesOfAFileComeWithItsSize) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("history.sn");
+    testsupport::WriteFile(path, "one\r\ntwo\r\n");
+    const struct {
+        uint64_t count;
+        const char* out;
+    } cases[] = {
+        {0, ""}, {1, "\n"}, {5, "two\r\n"}, {10, "one\r\ntwo\r\n"}, {99, "one\r\ntwo\r\n"}};
+    for (const auto& c : cases) {
+        platform::FileIdentity id;
+        uint64_t size = 0;
+        std::string out = "stale";
+        EXPECT_EQ(platform::FileReadLast(path, c.count, id, size, out), 0) << c.count;
+        EXPECT_EQ(out, c.out) << c.count;
+        EXPECT_EQ(size, 10u) << c.count;
+    }
+    platform::FileIdentity id;
+    uint64_t size = 0;
+    std::string out;
+    EXPECT_EQ(platform::FileReadLast(dir.File("missing"), 4, id, size, out), ENOENT);
+    EXPECT_EQ(platform::FileReadLast(dir.path().string(), 4, id, size, out), EISDIR);
+}
+
 TEST(FileReadFromTest, ReadsWhatCameSinceAnOffsetAndTellsTheFileApart) {
     testsupport::TempDir dir;
     const std::string path = dir.File("history.sn");
