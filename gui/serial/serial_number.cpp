@@ -50,7 +50,6 @@ int32_t SnTextLength() {
 
 void SerialNumberPrepareNext() {
     SerialNumber.SnHistoryText.clear();
-    SerialNumber.SnHistoryPos = 0;
     SerialNumberComputeNext();
     SerialNumberPackNext();
 }

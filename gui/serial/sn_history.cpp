@@ -381,7 +381,6 @@ void LastLineRead(std::string_view rest, const FileLook& look) {
 void SharedStateRestart() {
     SerialNumberState& s = SerialNumber;
     s.SnHistoryText.clear();
-    s.SnHistoryPos = 0;
     s.SnHistoryTextTaken = 0;
     ++g_historyGeneration;
     s.SnHistoryFile = SnSharedFileState{};
