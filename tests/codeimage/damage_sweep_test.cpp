@@ -71,25 +71,6 @@ struct Taken {
     bool headerAndCode = false; // an S-record type digit changed between 0 and 1..3
 };
 
-// The image's defined bytes, found a word of used flags at a time: the
-// sweep looks at tens of thousands of loads.
-ByteMap DefinedBytes(const ImageBytes& image) {
-    ByteMap m;
-    for (int32_t i = 0; i < kImageSize; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, image.used + i, sizeof word);
-        if (word == 0) {
-            continue;
-        }
-        for (int32_t j = i; j < i + 8; ++j) {
-            if (image.used[j]) {
-                m[static_cast<uint32_t>(kImageStart + j)] = image.data[j];
-            }
-        }
-    }
-    return m;
-}
-
 Loaded LoadText(const std::string& text, int32_t format) {
     std::string copy = text;
     static char nothing[1];
@@ -108,7 +89,7 @@ Loaded LoadText(const std::string& text, int32_t format) {
     std::fclose(file);
     r.failure = CodeLoad.CodeLoadFailure;
     if (r.accepted) {
-        r.bytes = DefinedBytes(Images.CodeImage);
+        r.bytes = testsupport::Defined(Images.CodeImage);
         const CodeLoadWarningFlags& w = CodeLoad.CodeLoadWarnings;
         r.outside = w.dataInRom != 0 || w.dataInRam != 0 || w.dataOutsideFlash != 0;
         r.overwritten = w.dataOverwritten != 0;

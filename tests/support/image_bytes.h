@@ -5,6 +5,7 @@
 #include "core/code_image.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 
 namespace testsupport {
@@ -13,9 +14,18 @@ using ByteMap = std::map<uint32_t, uint8_t>;
 
 inline ByteMap Defined(const core::ImageBytes& image) {
     ByteMap m;
-    for (int32_t i = 0; i < core::kImageSize; ++i) {
-        if (image.used[i]) {
-            m[static_cast<uint32_t>(core::kImageStart + i)] = image.data[i];
+    // A word of used flags at a time: the sweeps look at tens of thousands
+    // of loads, most of them over a few hundred bytes.
+    for (int32_t i = 0; i < core::kImageSize; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, image.used + i, sizeof word);
+        if (word == 0) {
+            continue;
+        }
+        for (int32_t j = i; j < i + 8; ++j) {
+            if (image.used[j]) {
+                m[static_cast<uint32_t>(core::kImageStart + j)] = image.data[j];
+            }
         }
     }
     return m;
