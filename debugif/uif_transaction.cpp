@@ -195,6 +195,10 @@ struct Exchange {
     static constexpr size_t kKinds = 4;
     Vote votes[kKinds];
     size_t kinds = 0;
+    // When its tries went out, for the earlier requests' entries that
+    // answers of this request took off the list.
+    uint32_t taken_sent_ms[kUifOwedAnswersMax] = {};
+    size_t taken = 0;
 };
 
 uint64_t Digest(const uint8_t* bytes, uint32_t count) {
@@ -236,6 +240,10 @@ Verdict Judge(Exchange& x, uint32_t length) {
     }
     // It answers one owed try: the oldest it may be.
     if (const int32_t i = OwedOldest(false); i >= 0) {
+        const UifOwedAnswer& e = UifLink.OwedAnswers[i];
+        if (e.request != UifLink.request_serial && x.taken < kUifOwedAnswersMax) {
+            x.taken_sent_ms[x.taken++] = e.sent_ms;
+        }
         OwedDrop(static_cast<size_t>(i));
     }
     if (x.need == 1) {
@@ -252,6 +260,28 @@ Verdict Judge(Exchange& x, uint32_t length) {
         ++x.kinds;
     }
     return ++v->count >= x.need ? Verdict::kTake : Verdict::kVote;
+}
+
+// An answer that took an earlier request's entry off the list may as well
+// have been this request's own, the earlier one still to come: which of
+// them is owed cannot be told. So the entries this request leaves owed
+// stand for those earlier ones, oldest for oldest, and go when they would
+// have gone. Were they owed from their own tries, every later request of
+// the kind would meet one fresh entry and be asked twice, and hand on a
+// fresh one in turn: one lost answer would cost for as long as such
+// requests keep coming.
+void OwedTakeOverTimes(Exchange& x) {
+    UifLinkState& l = UifLink;
+    const uint32_t now = platform::TickCountMs();
+    const auto older = [now](uint32_t a, uint32_t b) { return now - a > now - b; };
+    std::sort(x.taken_sent_ms, x.taken_sent_ms + x.taken, older);
+    size_t k = 0;
+    for (size_t i = 0; i < l.owed_count && k < x.taken; ++i) {
+        UifOwedAnswer& e = l.OwedAnswers[i];
+        if (e.request == l.request_serial) {
+            e.sent_ms = std::min(e.sent_ms, x.taken_sent_ms[k++], older);
+        }
+    }
 }
 
 // After garbage: discards input until the line has been quiet for the gap.
@@ -496,7 +526,9 @@ bool UifTakeOwedAnswer(const uint8_t* reply, uint32_t length) {
     return false;
 }
 
-int32_t UifTransaction(int32_t tries) {
+namespace {
+
+int32_t RunTransaction(Exchange& x, int32_t tries) {
     UifLink.ResponseBlock = UifResponse{};
     UifLink.sent = 0;
     UifLink.refused = 0;
@@ -534,7 +566,6 @@ int32_t UifTransaction(int32_t tries) {
     // first one opened) and a run (it may have started the target).
     const bool once =
         (!hid && OpensBulkPhase(request.command_id)) || request.command_id == kCommandRun;
-    Exchange x;
     int32_t sends = 0;
     int32_t limit = tries;
     for (;;) {
@@ -620,6 +651,15 @@ int32_t UifTransaction(int32_t tries) {
         }
     }
     return GiveUp();
+}
+
+} // namespace
+
+int32_t UifTransaction(int32_t tries) {
+    Exchange x;
+    const int32_t result = RunTransaction(x, tries);
+    OwedTakeOverTimes(x);
+    return result;
 }
 
 } // namespace debugif
