@@ -485,10 +485,6 @@ bool UifSerialRead(uint8_t* buffer, uint32_t count, uint32_t* done) {
     return ok;
 }
 
-void UifSerialFlushInput() {
-    Transport.TransportOps.flush();
-}
-
 bool UifSerialInputPending() {
     return InputWithin(0);
 }

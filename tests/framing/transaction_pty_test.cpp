@@ -718,6 +718,27 @@ TEST_F(OwedReplyTest, BlockFollowsTheCommandsOwnAnswerAfterALateReply) {
     EXPECT_EQ(Bytes(sent.end() - 512, sent.end()), block);
 }
 
+// A late answer an earlier write is owed comes right behind the block-write
+// command's own answer, and is still unread when a block goes out: it is
+// read ahead of the block's acknowledgement, as the answer that was owed.
+TEST_F(OwedReplyTest, ALateAnswerAheadOfABlocksAcknowledgementIsReadAsTheOneOwed) {
+    Bytes own_then_late = OkReply(15);
+    const Bytes late = OkReply(14);
+    own_then_late.insert(own_then_late.end(), late.begin(), late.end());
+    const Bytes ack = {0, 0, 0, 6, 1, 0, 0, 0};
+    ScriptedPeer peer({{1, 0, own_then_late}, {0, 10 + 4, ack}});
+    ASSERT_TRUE(peer.ok()) << peer.error();
+    UifLink.OwedAnswers[0] = {14, debugif::kUifAnyLength, UifLink.request_serial,
+                              platform::TickCountMs()};
+    UifLink.owed_count = 1;
+    ASSERT_EQ(Transact(15, 2, {1, 3, 0x3000, 4}), 0);
+    std::fill_n(UifLink.UifFrameBuffer + 10, 4, 0x5A);
+    EXPECT_EQ(debugif::UifSendBulkBlock(1, 0x3000, 4), 0);
+    EXPECT_EQ(Api.LastErrorNumber, 0);
+    EXPECT_EQ(UifLink.owed_count, 0u) << "the late answer was not read";
+    EXPECT_EQ(peer.StepsReached(), 2u);
+}
+
 // A verify whose announcement took a second try: the adapter answers the
 // announcement's first try only after the host sent it again. Whatever of
 // the second copy's answer comes, it comes ahead of the verify's interim
