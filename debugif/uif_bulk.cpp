@@ -29,16 +29,21 @@ int32_t Fail(int32_t error) {
     return -1;
 }
 
+// A block's header; its length on the wire.
+uint32_t StageHeader(uint8_t* block, uint16_t number, uint32_t address, uint32_t count) {
+    core::StoreU16(block, number);
+    core::StoreU32(block + 2, address);
+    core::StoreU32(block + 6, count);
+    return static_cast<uint32_t>(kUifBulkHeaderSize) + count;
+}
+
 // Puts block n's header and data into block (UifFrameBuffer unless said);
 // its length on the wire.
 uint32_t StageBlock(const UifBulkWrite& w, uint32_t n, uint8_t* block = UifLink.UifFrameBuffer) {
     const uint32_t offset = (n - 1) * kUifBulkBlockSize;
     const uint32_t count = n == w.Blocks() ? w.LastSize() : kUifBulkBlockSize;
-    core::StoreU16(block, static_cast<uint16_t>(n));
-    core::StoreU32(block + 2, w.address + offset);
-    core::StoreU32(block + 6, count);
     std::memcpy(block + kUifBulkHeaderSize, w.bytes + offset, count);
-    return static_cast<uint32_t>(kUifBulkHeaderSize) + count;
+    return StageHeader(block, static_cast<uint16_t>(n), w.address + offset, count);
 }
 
 // 8 bytes that begin a framed reply (a late answer an earlier request is
@@ -46,7 +51,7 @@ uint32_t StageBlock(const UifBulkWrite& w, uint32_t n, uint8_t* block = UifLink.
 // true when it was one.
 bool OwedReplyRead(const uint8_t* head) {
     const uint16_t length = core::LoadU16(head);
-    if (!UifReplyLengthValid(length) || length + 2u < kUifBulkAckSize) {
+    if (!UifReplyLengthValid(length)) {
         return false;
     }
     uint8_t* reply = UifLink.UifReplyBuffer;
@@ -95,6 +100,20 @@ AckEnd ReadAck(uint32_t number, uint32_t length) {
     }
 }
 
+// Sends the block staged at the start of UifFrameBuffer, length bytes on
+// the wire, and reads its answer. A late answer an earlier request is owed
+// that comes ahead of the acknowledgement is read as such. *written: the
+// bytes that went out.
+AckEnd SendStagedBlock(uint32_t number, uint32_t length, uint32_t* written) {
+    *written = 0;
+    SerialWrite(UifLink.UifFrameBuffer, length, written);
+    if (*written != length) {
+        Fail(kErrorCommunication);
+        return AckEnd::kUnknown;
+    }
+    return ReadAck(number, length);
+}
+
 } // namespace
 
 uint32_t UifBulkWrite::Blocks() const {
@@ -124,18 +143,9 @@ int32_t UifSendBulkBlock(uint16_t block_number, uint32_t address, uint32_t count
     if (count > kUifBulkMaxCount) {
         return Fail(kErrorInvalidParameter);
     }
-    uint8_t* block = UifLink.UifFrameBuffer;
-    core::StoreU16(block, block_number);
-    core::StoreU32(block + 2, address);
-    core::StoreU32(block + 6, count);
-    const uint32_t length = static_cast<uint32_t>(kUifBulkHeaderSize) + count;
-    UifSerialFlushInput();
+    const uint32_t length = StageHeader(UifLink.UifFrameBuffer, block_number, address, count);
     uint32_t done = 0;
-    SerialWrite(block, length, &done);
-    if (done != length) {
-        return Fail(kErrorCommunication);
-    }
-    return ReadAck(block_number, length) == AckEnd::kTaken ? 0 : -1;
+    return SendStagedBlock(block_number, length, &done) == AckEnd::kTaken ? 0 : -1;
 }
 
 int32_t UifBulkPhase(const UifBulkWrite& w, bool* untouched) {
@@ -152,18 +162,12 @@ int32_t UifBulkPhase(const UifBulkWrite& w, bool* untouched) {
             UifBulkEnd();
             return -1;
         }
-        const uint32_t length = StageBlock(w, n);
         uint32_t done = 0;
-        SerialWrite(UifLink.UifFrameBuffer, length, &done);
+        const AckEnd end = SendStagedBlock(n, StageBlock(w, n), &done);
         if (done > 0) {
             *untouched = false;
         }
-        if (done != length) {
-            Fail(kErrorCommunication);
-            UifBulkEnd();
-            return -1;
-        }
-        if (ReadAck(n, length) != AckEnd::kTaken) {
+        if (end != AckEnd::kTaken) {
             UifBulkEnd();
             return -1;
         }

@@ -31,7 +31,9 @@ inline constexpr size_t kUifBulkFillerSize =
 // not be written or the answer is short or of another kind, 7 when it
 // acknowledged another block, the adapter's error byte when it refused the
 // block (kind 0; 35 when that byte is 0), 34 on the HID transport, 3 for a
-// count above kUifBulkMaxCount. Brings nothing back: the block writes do.
+// count above kUifBulkMaxCount. A late answer an earlier request is owed
+// that comes ahead of the answer is read as such (UifTakeOwedAnswer).
+// Brings nothing back: the block writes do.
 int32_t UifSendBulkBlock(uint16_t block_number, uint32_t address, uint32_t count);
 
 // A block write as its command announced it: count bytes at address, in

@@ -19,7 +19,10 @@ struct UifOwedAnswer {
     // read); kUifAnyLength otherwise.
     uint32_t data_length = 0;
     uint32_t request = 0; // the serial number of the request it answers
-    uint32_t sent_ms = 0; // the tick count when its try went out
+    // The tick count when its try went out; or when an earlier request's
+    // try went out, whose entry an answer to this request took and which
+    // this entry now stands for.
+    uint32_t sent_ms = 0;
 };
 inline constexpr uint32_t kUifAnyLength = 0xFFFFFFFF;
 inline constexpr size_t kUifOwedAnswersMax = 16;

@@ -10,8 +10,6 @@ namespace debugif {
 // telling how many bytes came. A read that brought nothing waited out its
 // time-out, and counts in UifLinkState.read_timeouts.
 bool UifSerialRead(uint8_t* buffer, uint32_t count, uint32_t* done);
-// Discards pending input.
-void UifSerialFlushInput();
 // Input is waiting to be read (no wait).
 bool UifSerialInputPending();
 // Discards input until the line has been quiet for LinkTiming.quiet_gap_ms.

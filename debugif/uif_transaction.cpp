@@ -49,7 +49,6 @@ bool AnnounceHidPresend(UifRequest& request, const uint8_t** data, uint32_t* len
     request.message_type = kUifTypeParams;
     *data = request.data;
     *length = request.data_length;
-    request.data += request.data_length;
     request.data_length = 0;
     return true;
 }
@@ -114,7 +113,8 @@ uint32_t OwedLengthOf(const UifRequest& request) {
                : kUifAnyLength;
 }
 
-bool OwedMatches(const UifOwedAnswer& e, const UifResponse& reply) {
+// reply may be the answer the entry is owed.
+bool OwedMayAnswer(const UifOwedAnswer& e, const UifResponse& reply) {
     return e.command_id == reply.command_id &&
            (e.data_length == kUifAnyLength || reply.status != 0 ||
             e.data_length == reply.data_length);
@@ -148,28 +148,22 @@ void OwedNoteTry(const UifRequest& request) {
                                                   l.request_serial, platform::TickCountMs()};
 }
 
-// The oldest entry the reply in ResponseBlock could answer (of an earlier
-// request only, when earlier), or -1.
-int32_t OwedOldest(bool earlier) {
+// The oldest entry reply could answer, or -1.
+int32_t OwedOldest(const UifResponse& reply) {
     const UifLinkState& l = UifLink;
-    for (size_t i = 0; i < l.owed_count; ++i) {
-        const UifOwedAnswer& e = l.OwedAnswers[i];
-        if ((!earlier || e.request != l.request_serial) && OwedMatches(e, l.ResponseBlock)) {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+    const UifOwedAnswer* end = l.OwedAnswers + l.owed_count;
+    const UifOwedAnswer* e = std::find_if(
+        l.OwedAnswers, end, [&](const UifOwedAnswer& o) { return OwedMayAnswer(o, reply); });
+    return e == end ? -1 : static_cast<int32_t>(e - l.OwedAnswers);
 }
 
 // Entries of earlier requests that the reply in ResponseBlock could answer.
 uint32_t OwedEarlierCount() {
     const UifLinkState& l = UifLink;
-    uint32_t n = 0;
-    for (size_t i = 0; i < l.owed_count; ++i) {
-        const UifOwedAnswer& e = l.OwedAnswers[i];
-        n += e.request != l.request_serial && OwedMatches(e, l.ResponseBlock) ? 1 : 0;
-    }
-    return n;
+    return static_cast<uint32_t>(
+        std::count_if(l.OwedAnswers, l.OwedAnswers + l.owed_count, [&](const UifOwedAnswer& o) {
+            return o.request != l.request_serial && OwedMayAnswer(o, l.ResponseBlock);
+        }));
 }
 
 void OwedDropNewestOwn() {
@@ -184,7 +178,6 @@ void OwedDropNewestOwn() {
 
 // What one request has seen of its answers.
 struct Exchange {
-    bool sent = false; // a try of it went out
     // Answers of the same bytes that make one count; 0 until the first
     // answer came.
     uint32_t need = 0;
@@ -195,6 +188,10 @@ struct Exchange {
     static constexpr size_t kKinds = 4;
     Vote votes[kKinds];
     size_t kinds = 0;
+    // When its tries went out, for the earlier requests' entries that
+    // answers of this request took off the list.
+    uint32_t taken_sent_ms[kUifOwedAnswersMax] = {};
+    size_t taken = 0;
 };
 
 uint64_t Digest(const uint8_t* bytes, uint32_t count) {
@@ -224,18 +221,23 @@ Verdict Judge(Exchange& x, uint32_t length) {
     // Not an answer to any try of this request (none of which could match
     // another id or read length, and none went out yet when !sent): a late
     // one when an entry owes it, else an answer to nothing sent.
-    if (other_id || other_read || !x.sent) {
-        if (const int32_t i = OwedOldest(false); i >= 0) {
+    const bool sent = UifLink.sent != 0;
+    if (other_id || other_read || !sent) {
+        if (const int32_t i = OwedOldest(reply); i >= 0) {
             OwedDrop(static_cast<size_t>(i));
             return Verdict::kStale;
         }
-        return other_id && x.sent ? Verdict::kForeign : Verdict::kGarbage;
+        return other_id && sent ? Verdict::kForeign : Verdict::kGarbage;
     }
     if (x.need == 0) {
         x.need = 1 + OwedEarlierCount();
     }
     // It answers one owed try: the oldest it may be.
-    if (const int32_t i = OwedOldest(false); i >= 0) {
+    if (const int32_t i = OwedOldest(reply); i >= 0) {
+        const UifOwedAnswer& e = UifLink.OwedAnswers[i];
+        if (e.request != UifLink.request_serial && x.taken < kUifOwedAnswersMax) {
+            x.taken_sent_ms[x.taken++] = e.sent_ms;
+        }
         OwedDrop(static_cast<size_t>(i));
     }
     if (x.need == 1) {
@@ -252,6 +254,28 @@ Verdict Judge(Exchange& x, uint32_t length) {
         ++x.kinds;
     }
     return ++v->count >= x.need ? Verdict::kTake : Verdict::kVote;
+}
+
+// An answer that took an earlier request's entry off the list may as well
+// have been this request's own, the earlier one still to come: which of
+// them is owed cannot be told. So the entries this request leaves owed
+// stand for those earlier ones, oldest for oldest, and go when they would
+// have gone. Were they owed from their own tries, every later request of
+// the kind would meet one fresh entry and be asked twice, and hand on a
+// fresh one in turn: one lost answer would cost for as long as such
+// requests keep coming.
+void OwedTakeOverTimes(Exchange& x) {
+    UifLinkState& l = UifLink;
+    const uint32_t now = platform::TickCountMs();
+    const auto older = [now](uint32_t a, uint32_t b) { return now - a > now - b; };
+    std::sort(x.taken_sent_ms, x.taken_sent_ms + x.taken, older);
+    size_t k = 0;
+    for (size_t i = 0; i < l.owed_count && k < x.taken; ++i) {
+        UifOwedAnswer& e = l.OwedAnswers[i];
+        if (e.request == l.request_serial) {
+            e.sent_ms = std::min(e.sent_ms, x.taken_sent_ms[k++], older);
+        }
+    }
 }
 
 // After garbage: discards input until the line has been quiet for the gap.
@@ -461,10 +485,6 @@ bool UifSerialRead(uint8_t* buffer, uint32_t count, uint32_t* done) {
     return ok;
 }
 
-void UifSerialFlushInput() {
-    Transport.TransportOps.flush();
-}
-
 bool UifSerialInputPending() {
     return InputWithin(0);
 }
@@ -486,17 +506,17 @@ bool UifTakeOwedAnswer(const uint8_t* reply, uint32_t length) {
         return false;
     }
     OwedExpire();
-    UifLinkState& l = UifLink;
-    for (size_t i = 0; i < l.owed_count; ++i) {
-        if (OwedMatches(l.OwedAnswers[i], r)) {
-            OwedDrop(i);
-            return true;
-        }
+    const int32_t i = OwedOldest(r);
+    if (i < 0) {
+        return false;
     }
-    return false;
+    OwedDrop(static_cast<size_t>(i));
+    return true;
 }
 
-int32_t UifTransaction(int32_t tries) {
+namespace {
+
+int32_t RunTransaction(Exchange& x, int32_t tries) {
     UifLink.ResponseBlock = UifResponse{};
     UifLink.sent = 0;
     UifLink.refused = 0;
@@ -534,7 +554,6 @@ int32_t UifTransaction(int32_t tries) {
     // first one opened) and a run (it may have started the target).
     const bool once =
         (!hid && OpensBulkPhase(request.command_id)) || request.command_id == kCommandRun;
-    Exchange x;
     int32_t sends = 0;
     int32_t limit = tries;
     for (;;) {
@@ -579,13 +598,11 @@ int32_t UifTransaction(int32_t tries) {
                     UifLink.sent = 1;
                     UifLink.flag_due = 1;
                     ++sends;
-                    x.sent = true;
                     OwedNoteTry(request);
                     continue;
                 }
             }
             ++sends;
-            x.sent = true;
             UifLink.sent = 1;
             OwedNoteTry(request);
             g = ReadTryAnswer(x, hid);
@@ -603,23 +620,26 @@ int32_t UifTransaction(int32_t tries) {
             // a late one first.
             limit = std::max(limit, tries + 2 * static_cast<int32_t>(x.need - 1));
             continue;
-        case Got::kNothing:
-        case Got::kGarbage:
-        case Got::kStale:
+        default:
+            // Nothing usable came (late answers to others were read past).
             break;
         }
-        if (!hid) {
-            UifLink.flag_due = 1;
-        }
-        if (hid && x.sent) {
+        if (hid) {
             // On HID a try that brought nothing usable is the last one.
             break;
         }
-        if (once && sends > 0) {
-            return Fail(kErrorCommunication);
-        }
+        UifLink.flag_due = 1;
     }
     return GiveUp();
+}
+
+} // namespace
+
+int32_t UifTransaction(int32_t tries) {
+    Exchange x;
+    const int32_t result = RunTransaction(x, tries);
+    OwedTakeOverTimes(x);
+    return result;
 }
 
 } // namespace debugif

@@ -304,9 +304,9 @@ bool EmuAdapter::FaultApplies(uint8_t id) const {
 
 void EmuAdapter::FrameEnded(std::vector<EmuOutput>& out) {
     const std::vector<uint8_t> raw = unframer_.raw();
-    const std::vector<uint8_t>& unstuffed = unframer_.frame();
+    // The unframer completes no empty frame: its first byte is there.
     EmuSpoil spoil{};
-    if (!RequestSpoil(unstuffed.empty() ? kEmuBadFrame : unstuffed[0], &spoil)) {
+    if (!RequestSpoil(unframer_.frame()[0], &spoil)) {
         Frame(unframer_.frame(), raw, out);
         return;
     }
@@ -493,9 +493,6 @@ void EmuAdapter::BulkTaken(std::vector<EmuOutput>& out) {
 }
 
 void EmuAdapter::BulkMessage(std::vector<EmuOutput>& out) {
-    if (bulk_.size() < kBulkHeader) {
-        return;
-    }
     const uint32_t count = Le(bulk_.data() + 6, 4);
     std::vector<uint8_t> ack(8, 0);
     if (count > kBulkMaxCount) {

@@ -169,13 +169,11 @@ struct EmuTrace {
     uint64_t bytes_out = 0;                                        // to the host
     // The messages each way in the order the message faults count them:
     // the command id of each request and of each framed reply, kEmuBulkMessage
-    // for a bulk block or its answer, kEmuBadFrame for a frame too short to
-    // carry an id.
+    // for a bulk block or its answer.
     std::vector<uint16_t> request_messages;
     std::vector<uint16_t> reply_messages;
 };
 inline constexpr uint16_t kEmuBulkMessage = 0x100;
-inline constexpr uint16_t kEmuBadFrame = 0x101;
 
 class EmuAdapter {
 public:
@@ -227,7 +225,8 @@ private:
     size_t BulkBytes(const uint8_t* bytes, size_t available, std::vector<EmuOutput>& out);
     // What the bulk block gathered so far completes: a refusal or a block.
     void BulkTaken(std::vector<EmuOutput>& out);
-    // The bulk message gathered is whole: a refusal or a block.
+    // The bulk message gathered, its header whole (BulkTaken saw to it): a
+    // refusal or a block, or nothing while a flipped count wants more.
     void BulkMessage(std::vector<EmuOutput>& out);
     void BootloaderByte(uint8_t b, std::vector<EmuOutput>& out);
     void BootloaderFrame(std::vector<EmuOutput>& out);

@@ -99,6 +99,7 @@ bool EmuPtyServer::SendAll(std::vector<EmuOutput> outputs) {
             detached_.push_back(
                 {std::chrono::steady_clock::now() + std::chrono::milliseconds(o.delay_ms),
                  std::move(o.bytes)});
+            detached_count_ = detached_.size();
             continue;
         }
         if (o.delay_ms > 0) {

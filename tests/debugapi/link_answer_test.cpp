@@ -10,6 +10,7 @@
 
 #include "core/settings.h"
 #include "debugif/link_timing.h"
+#include "debugif/uif_link_state.h"
 #include "sim/emu_adapter.h"
 #include "tests/debugapi/debugapi_fixture.h"
 #include "tests/debugapi/program_cycle.h"
@@ -77,8 +78,21 @@ TEST_F(LinkAnswerTest, ALateVerifyAnswerNeverPassesTheNextVerify) {
     const uint32_t late = verifies[verifies.size() - 2];
     f.reply_faults.push_back({sim::EmuSpoil::kDelay, late});
     // After the late one: the answer to its second try, the last segment's
-    // announcement, then its verify.
+    // announcement, then its verify. Without the second try, the clean run
+    // answered the last verify one message earlier.
     f.reply_faults.push_back({sim::EmuSpoil::kDrop, late + 3});
+    ASSERT_EQ(verifies.back(), late + 2) << "the last verify follows its announcement";
+    // The last segment's verify, by its address and length (the checksum
+    // it asks for differs from run to run).
+    std::vector<uint32_t> last;
+    for (const sim::EmuRequest& r : clean.requests) {
+        if (r.id == kVerify && r.params.size() >= 2) {
+            last.assign(r.params.begin(), r.params.begin() + 2);
+        }
+    }
+    ASSERT_FALSE(last.empty());
+    b.emu().ClearTrace();
+    const uint32_t timeouts = debugif::UifLink.read_timeouts;
     b.emu().SetFaults(f);
     const uint32_t flipped = 0xFEFB;
     const std::string result = ProgramCycle(VerifyMode::kFast, [&] {
@@ -89,6 +103,21 @@ TEST_F(LinkAnswerTest, ALateVerifyAnswerNeverPassesTheNextVerify) {
     EXPECT_NE(ProgramCycleFlashDifference(b), "") << "the flip landed in the flash";
     const sim::EmuFaults left = b.emu().adapter.faults();
     EXPECT_TRUE(left.request_faults.empty() && left.reply_faults.empty()) << "every fault landed";
+    // They landed on verify answers: the late one, and the last segment's.
+    const sim::EmuTrace faulted = b.emu().adapter.trace();
+    ASSERT_GT(faulted.reply_messages.size(), late + 3);
+    EXPECT_EQ(faulted.reply_messages[late], kVerify);
+    EXPECT_EQ(faulted.reply_messages[late + 3], kVerify);
+    // The late answer came after its request's time-out, and while the host
+    // waited for the last verify's: the host did not take it for that one,
+    // but asked again.
+    EXPECT_GE(debugif::UifLink.read_timeouts - timeouts, 1u);
+    const auto last_sent =
+        std::count_if(faulted.requests.begin(), faulted.requests.end(), [&](const auto& r) {
+            return r.id == kVerify && r.params.size() >= 2 &&
+                   std::equal(last.begin(), last.end(), r.params.begin());
+        });
+    EXPECT_GE(last_sent, 2) << "the last verify went out once";
 }
 
 // A write of one segment whose bytes hold frames of their own: a write of

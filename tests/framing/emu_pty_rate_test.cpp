@@ -1,7 +1,8 @@
 // The emulated adapter's link-rate model on its pseudo-terminal: at N baud
 // a request is carried out no earlier than its last byte would have
 // arrived and the reply leaves no faster than N/10 bytes a second, short
-// replies and long ones alike.
+// replies and long ones alike. And what the server holds back to send
+// later counts until it went out.
 
 #include "debugif/uif_request.h"
 #include "sim/emu_adapter.h"
@@ -115,6 +116,60 @@ TEST(EmuPtyRate, PacesBothDirectionsAndCountsTheBytes) {
         // At least every byte both ways at baud / 10 bytes a second.
         EXPECT_GE(paced, static_cast<double>(in + out) * 10.0 / c.baud);
     }
+}
+
+// A delayed answer waits in the server while the answer after it goes out
+// at once: the server is not quiet until the delayed one went out too.
+TEST(EmuPtyRate, NotQuietWhileADelayedAnswerWaits) {
+    testsupport::TempDir dir;
+    sim::EmuBasicHandler h;
+    sim::EmuAdapter a(h, sim::EmuLink::kSerial);
+    sim::EmuFaults f;
+    f.late_ms = 100;
+    f.reply_faults.push_back({sim::EmuSpoil::kDelay, 0});
+    a.SetFaults(f);
+    sim::EmuPtyServer server(a);
+    std::string error;
+    ASSERT_TRUE(server.Start(dir.path().string(), "COM9", &error)) << error;
+    EXPECT_TRUE(server.Quiet());
+    const int fd = ::open(server.slave_path().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    struct termios t {};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    // Reads until count bytes came; false when none came for 2 s.
+    Bytes got;
+    auto read_until = [&](size_t count) {
+        while (got.size() < count) {
+            struct pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, 2000) <= 0) {
+                return false;
+            }
+            uint8_t buffer[256];
+            const ssize_t r = ::read(fd, buffer, sizeof buffer);
+            got.insert(got.end(), buffer, buffer + std::max<ssize_t>(r, 0));
+        }
+        return true;
+    };
+    const Bytes read = ReadMemoryFrame(2);
+    Bytes both = kConnect;
+    both.insert(both.end(), read.begin(), read.end());
+    ASSERT_EQ(::write(fd, both.data(), both.size()), static_cast<ssize_t>(both.size()));
+    // The read's answer came first; the connect's still waits.
+    const size_t read_reply = 2 + 4 + 4 + 2 + 2;
+    ASSERT_TRUE(read_until(read_reply));
+    EXPECT_EQ(got[2], 13);
+    EXPECT_FALSE(server.Quiet()) << "the connect's answer is still held back";
+    ASSERT_TRUE(read_until(read_reply + 14)) << "the delayed answer never came";
+    EXPECT_EQ(got[read_reply + 2], 1);
+    // The count goes down once the write returned.
+    for (int i = 0; i < 200 && !server.Quiet(); ++i) {
+        ::poll(nullptr, 0, 5);
+    }
+    EXPECT_TRUE(server.Quiet());
+    ::close(fd);
+    server.Stop();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "debugif/uif_memory.h"
 #include "debugif/uif_transaction.h"
 #include "debugif/uif_verify.h"
+#include "platform/clock.h"
 #include "platform/emulated_adapters.h"
 #include "sim/emu_wire.h"
 #include "tests/framing/framing_fixture.h"
@@ -174,6 +175,70 @@ TEST_F(PtyTransactionTest, AnAnswerAfterTheTimeOutIsTakenWhenNothingWasSentSince
     EXPECT_EQ(UifLink.read_timeouts - timeouts, 1u);
     EXPECT_EQ(UifLink.owed_count, 0u);
     debugif::LinkTiming.Reset();
+}
+
+// A clock that stands still but for what a test adds. The link reads it
+// for the age of the answers still owed; its time-outs are the port's own.
+class StillClock : public platform::ClockSource {
+public:
+    StillClock() { platform::SetClockSource(this); }
+    ~StillClock() override { platform::SetClockSource(nullptr); }
+    uint64_t Counter() override { return now_ms_; }
+    uint64_t Frequency() override { return 1000; }
+    void SleepMs(uint32_t ms) override { now_ms_ += ms; }
+    void Advance(uint32_t ms) { now_ms_ += ms; }
+
+private:
+    uint64_t now_ms_ = 1000;
+};
+
+// One answer lost to a read of 16 bytes: the next read of 16 bytes may meet
+// it late, so it is asked until two answers agree. The try it asked again
+// is owed an answer in turn; that entry stands for the lost one and goes
+// when the lost one's would, so once the loss is older than the late-answer
+// limit every read goes out once. Each read is answered with its own bytes.
+TEST_F(PtyTransactionTest, OneLostAnswerCostsNoLongerThanItsLimit) {
+    link_.ShortenReadTimeouts(150);
+    const uint32_t limit = debugif::LinkTiming.late_answer_limit_ms;
+    constexpr uint32_t kAt = 0x1000;
+    // Reads 16 bytes that no earlier read found there; how often it went out.
+    auto read = [&](uint8_t fill) {
+        link_.adapter.Locked([&] {
+            std::fill_n(link_.handler.memory.begin() + kAt, 16, fill);
+            return 0;
+        });
+        link_.adapter.ClearTrace();
+        EXPECT_EQ(Transact(13, 2, {kAt, 16}), 0);
+        EXPECT_EQ(ReplyData(), Bytes(16, fill)) << "an answer of another read";
+        return Trace().requests.size();
+    };
+    for (const bool lost_here : {false, true}) {
+        SCOPED_TRACE(lost_here ? "the adapter lost an answer" : "an answer owed from before");
+        StillClock clock;
+        UifLink.owed_count = 0;
+        uint8_t fill = lost_here ? 0x10 : 0x20;
+        if (lost_here) {
+            sim::EmuFaults f;
+            f.only_command = 13;
+            f.drop = 1;
+            SetFaults(f);
+            EXPECT_EQ(read(fill++), 2u);
+            SetFaults({});
+        } else {
+            UifLink.OwedAnswers[0] = {13, 16, UifLink.request_serial, platform::TickCountMs()};
+            UifLink.owed_count = 1;
+        }
+        ASSERT_EQ(UifLink.owed_count, 1u);
+        clock.Advance(limit - 10);
+        EXPECT_EQ(read(fill++), 2u) << "the read after the loss";
+        EXPECT_EQ(UifLink.owed_count, 1u);
+        clock.Advance(20);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(read(fill++), 1u) << "read " << i << " after the limit";
+        }
+        EXPECT_EQ(UifLink.owed_count, 0u);
+        EXPECT_EQ(Api.InterfaceOpen, 1);
+    }
 }
 
 TEST_F(PtyTransactionTest, SlowAnswersAreWaitedFor) {
@@ -651,6 +716,27 @@ TEST_F(OwedReplyTest, BlockFollowsTheCommandsOwnAnswerAfterALateReply) {
         << "two copies of the read (the second after a lone flag), one block-write command";
     ASSERT_GE(sent.size(), 10u + 512u);
     EXPECT_EQ(Bytes(sent.end() - 512, sent.end()), block);
+}
+
+// A late answer an earlier write is owed comes right behind the block-write
+// command's own answer, and is still unread when a block goes out: it is
+// read ahead of the block's acknowledgement, as the answer that was owed.
+TEST_F(OwedReplyTest, ALateAnswerAheadOfABlocksAcknowledgementIsReadAsTheOneOwed) {
+    Bytes own_then_late = OkReply(15);
+    const Bytes late = OkReply(14);
+    own_then_late.insert(own_then_late.end(), late.begin(), late.end());
+    const Bytes ack = {0, 0, 0, 6, 1, 0, 0, 0};
+    ScriptedPeer peer({{1, 0, own_then_late}, {0, 10 + 4, ack}});
+    ASSERT_TRUE(peer.ok()) << peer.error();
+    UifLink.OwedAnswers[0] = {14, debugif::kUifAnyLength, UifLink.request_serial,
+                              platform::TickCountMs()};
+    UifLink.owed_count = 1;
+    ASSERT_EQ(Transact(15, 2, {1, 3, 0x3000, 4}), 0);
+    std::fill_n(UifLink.UifFrameBuffer + 10, 4, 0x5A);
+    EXPECT_EQ(debugif::UifSendBulkBlock(1, 0x3000, 4), 0);
+    EXPECT_EQ(Api.LastErrorNumber, 0);
+    EXPECT_EQ(UifLink.owed_count, 0u) << "the late answer was not read";
+    EXPECT_EQ(peer.StepsReached(), 2u);
 }
 
 // A verify whose announcement took a second try: the adapter answers the
