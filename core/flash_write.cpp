@@ -17,10 +17,7 @@ namespace core {
 namespace {
 
 inline constexpr int32_t kDataPiece = 256;
-// Early F5xx parts: these bytes must not be programmed through a block
-// that starts below 0xFF80.
-inline constexpr int32_t kEarlyF5xxFirst = 0xFF7C;
-inline constexpr int32_t kEarlyF5xxLast = 0xFF7F;
+// A block from this address up may hold the early F5xx bytes.
 inline constexpr int32_t kEarlyF5xxBlockLimit = 0xFF80;
 // The read-back that finds where a compare failed goes in pieces of this.
 inline constexpr int32_t kReadBackPiece = 512;
@@ -164,8 +161,7 @@ int32_t TargetWriteBlock(int32_t address, int32_t length, const uint8_t* bytes) 
     uint8_t* buffer = TransferBuffer(length);
     std::memcpy(buffer, bytes, static_cast<size_t>(length));
     const int64_t last = static_cast<int64_t>(address) + length - 1;
-    if (ConnectedDevice.earlyF5xx != 0 && address < kEarlyF5xxBlockLimit &&
-        last > kEarlyF5xxFirst - 1) {
+    if (EarlyF5xxProtected() && address < kEarlyF5xxBlockLimit && last > kEarlyF5xxFirst - 1) {
         const int64_t from = std::max<int64_t>(address, kEarlyF5xxFirst);
         const int64_t to = std::min<int64_t>(last, kEarlyF5xxLast);
         for (int64_t a = from; a <= to; ++a) {

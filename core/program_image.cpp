@@ -158,14 +158,6 @@ uint8_t MaskOr(const uint8_t* mask, int32_t w0, int32_t w1) {
     return r;
 }
 
-// An early F5xx part takes no block write at these bytes.
-inline constexpr int64_t kEarlyF5xxFirst = 0xFF7C;
-inline constexpr int64_t kEarlyF5xxLast = 0xFF7F;
-
-bool EarlyF5xxProtected() {
-    return MemoryMap.active.series == 5 && ConnectedDevice.earlyF5xx != 0;
-}
-
 // 2 when any address of kept lies in the serial-number location, or (with
 // the model text enabled as well) in the model-text location; else 1.
 int32_t SerialDataInside(const Range& kept) {

@@ -144,6 +144,8 @@ const WordCase kWordCases[] = {
     {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7C, true, 1, 0, 0, "early F5xx: not written"},
     {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7E, true, 1, 0, 0, "early F5xx: not written"},
     {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF80, true, 1, 1, 1, "early F5xx: written"},
+    // The write keeps them whatever map is active: so must the masks.
+    {"149", 0, {.mode = 0, .early = true}, 0xFF7C, true, 1, 0, 0, "early F5xx: never written"},
 };
 
 void ApplyErase(const Setup& s) {
