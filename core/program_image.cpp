@@ -376,8 +376,12 @@ int32_t ProgramImagePrepare(int32_t place, int32_t options) {
     return 1;
 }
 
+bool DcoKept(int32_t series) {
+    return Settings.RetainInfoCalData == 1 && series == 2;
+}
+
 bool DcoKept() {
-    return Settings.RetainInfoCalData == 1 && MemoryMap.active.series == 2;
+    return DcoKept(MemoryMap.active.series);
 }
 
 bool RetainKept(int32_t& first, int32_t& last) {
@@ -500,10 +504,10 @@ int32_t RetainedDataCheck() {
             return 2;
         }
     }
-    int32_t start = 0;
-    int32_t length = 0;
-    if (Settings.RetainDefinedData == 1 && RetainRange(start, length) == 1) {
-        const Range kept{start, start + length - 1};
+    int32_t first = 0;
+    int32_t last = 0;
+    if (RetainKept(first, last)) {
+        const Range kept{first, last};
         if (code.AnyDefined(kept.first, kept.last)) {
             return 0;
         }

@@ -47,8 +47,10 @@ enum class LeftOut : uint8_t {
 LeftOut LeftOutOf(int64_t address);
 
 // The DCO bytes and the retain range the preparation keeps out of the
-// masks: false when that area is not kept.
+// masks: false when that area is not kept. The DCO bytes are kept on the
+// active map's series, or on the one given.
 bool DcoKept();
+bool DcoKept(int32_t series);
 bool RetainKept(int32_t& first, int32_t& last);
 
 // Rebuilds the active memory map, then sets every segment's needsWrite,

@@ -5,6 +5,7 @@
 #include "core/flash_state.h"
 #include "core/flash_write.h"
 #include "core/memory_map.h"
+#include "core/program_image.h"
 #include "core/settings.h"
 
 #include <cstring>
@@ -73,7 +74,7 @@ int32_t RetainedDataRead() {
     f.retainCopyStart = 0;
     f.retainCopyLength = 0;
 
-    if (Settings.RetainInfoCalData == 1 && MemoryMap.active.series == 2) {
+    if (DcoKept()) {
         const int32_t r = TargetReadRange(kDcoStart, kDcoSize);
         if (r != 1) {
             return r == 4 ? 4 : 0;
