@@ -246,6 +246,9 @@ StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full
     }
     if (result == StepResult::Passed && (full || mode == 1)) {
         port.Caption("Verifying Flash Memory");
+        // The compare sums the same words again: its sum alone is the
+        // memory's.
+        core::FlashOps.checksumTotal = 0;
         result = VerifySegments(port, options, &account).result;
     }
     // Passed only once the part was found to hold every byte to be written
