@@ -250,14 +250,16 @@ int32_t SerialDataOverlapCheck() {
 
 int32_t ProgramImagePrepare(int32_t place, int32_t options) {
     SegmentTableBuild();
-    if (ProgramImageCompose(place, options) == 0) {
-        return 0;
-    }
     ImagesState& im = Images;
-    const ImageBytes& program = im.ProgramImage;
     std::memset(im.EraseMask, 0, sizeof im.EraseMask);
     std::memset(im.WriteMask, 0, sizeof im.WriteMask);
     std::memset(im.VerifyMask, 0, sizeof im.VerifyMask);
+    // The segments' flags are clear from the table's build: with the masks
+    // clear as well, nothing of an earlier preparation stands for this one.
+    if (ProgramImageCompose(place, options) == 0) {
+        return 0;
+    }
+    const ImageBytes& program = im.ProgramImage;
 
     const MemoryMapInstance& map = MemoryMap.active;
     const int32_t mode = Settings.FlashEraseModeIndex;

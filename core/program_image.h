@@ -30,7 +30,8 @@ int32_t ProgramImageCompose(int32_t place, int32_t options);
 // a series-2 part, the retain range with RetainDefinedData) and the words
 // an early F5xx part must not get are out of both the write and the verify
 // mask: a run writes and checks the same words, and never the kept ones.
-// Returns 0 when the composition fails, else 1.
+// Returns 0 when the composition fails, else 1; a failed one leaves every
+// mask and need flag clear, so nothing passes for prepared.
 int32_t ProgramImagePrepare(int32_t place, int32_t options);
 
 // Why a word the programming image defines is not in the write mask, by
