@@ -217,7 +217,7 @@ StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full
     if (ready != StepResult::Passed) {
         return NotConnected(ready);
     }
-    if (!account.built) {
+    if (!account.Built()) {
         account = core::ByteAccountBuild();
     }
     const int32_t mode = core::Settings.VerifyModeIndex;
