@@ -103,7 +103,7 @@ int32_t ConnectStep(int32_t) {
     TargetVccRead();
     PresenterStatusRefresh();
     const int32_t result = JtagStart();
-    core::ProgramImagePrepare(Procedure.AutoRunning, 1);
+    Procedure.answers.Prepare(Procedure.AutoRunning, 1);
     return result;
 }
 

@@ -95,8 +95,7 @@ public:
         FinishStep(steps::Code(result), action);
     }
     int32_t PrepareImage(int32_t options) override {
-        return core::ProgramImagePrepare(Procedure.AutoRunning,
-                                         Procedure.answers.serialOverCode ? 0 : options);
+        return Procedure.answers.Prepare(Procedure.AutoRunning, options);
     }
     steps::RunAnswers& Answers() override { return Procedure.answers; }
     steps::PendingRetained& Retained() override { return Procedure.retained; }
@@ -108,10 +107,7 @@ public:
         core::Settings.ModelTextEnable = 0;
         Procedure.AutoRunning = 1;
     }
-    void AutoProgramEnds() override {
-        Procedure.AutoRunning = 0;
-        Procedure.answers.Reset();
-    }
+    void AutoProgramEnds() override { Procedure.AutoRunning = 0; }
 
     // --- The code: the host's, never asked for.
     steps::RunCode AutoProgramCode() override {

@@ -31,7 +31,6 @@ bool ByteAccount::FirstUnchecked(int32_t& first, int32_t& last) const {
 
 ByteAccount ByteAccountBuild() {
     ByteAccount account;
-    account.built = true;
     account.unchecked.assign(kMaskSize, 0);
     const ImageBytes& program = Images.ProgramImage;
     // The range a left-out byte may join: none once a byte to be written
@@ -55,7 +54,6 @@ ByteAccount ByteAccountBuild() {
         const int64_t address = kImageStart + 2 * static_cast<int64_t>(w);
         const LeftOut reason = Images.WriteMask[w] != 0 ? LeftOut::None : LeftOutOf(address);
         if (reason == LeftOut::None) {
-            account.toWrite += defined;
             account.unchecked[static_cast<size_t>(w)] = 1;
             open = false;
             continue;

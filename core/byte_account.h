@@ -25,12 +25,12 @@ struct LeftOutRange {
 
 struct ByteAccount {
     std::vector<LeftOutRange> leftOut; // in address order
-    int64_t toWrite = 0;               // defined bytes to be written, then checked
     // One entry per word of the masks: 1 while a word to be written has not
-    // been found equal in the part.
+    // been found equal in the part. Empty until the account is built.
     std::vector<uint8_t> unchecked;
-    bool built = false;
     bool reported = false; // its left-out lines are in the run's report
+
+    bool Built() const { return !unchecked.empty(); }
 
     // The part holds the programming image's words of the write mask in
     // first..first + length - 1: those are checked.

@@ -55,6 +55,14 @@ extern ConnectedDeviceState ConnectedDevice;
 
 inline constexpr int32_t kMaxFlashEnd = 0x45BFF;
 
+// An early F5xx part takes no block write at these bytes: the write leaves
+// them as they are, so no preparation counts them as written either.
+inline constexpr int32_t kEarlyF5xxFirst = 0xFF7C;
+inline constexpr int32_t kEarlyF5xxLast = 0xFF7F;
+inline bool EarlyF5xxProtected() {
+    return ConnectedDevice.earlyF5xx != 0;
+}
+
 // Copies row Settings.SelectedProcessorIndex into SelectedDevice and builds the memory
 // map with it as the active device. An index outside the table selects row 0.
 void DeviceSelectByIndex();

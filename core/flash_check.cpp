@@ -108,12 +108,10 @@ int32_t TargetEraseVerify() {
     }
 
     const bool keepLocked = map.lockedInfoA != 0 && Settings.EraseInfoA_F2xx_En == 0;
-    const bool keepDco = Settings.RetainInfoCalData == 1 && map.series == 2;
+    const bool keepDco = DcoKept();
     int32_t retainStart = 0;
-    int32_t retainLength = 0;
-    const bool keepRetain =
-        Settings.RetainDefinedData == 1 && RetainRange(retainStart, retainLength) == 1;
-    const int64_t retainLast = static_cast<int64_t>(retainStart) + retainLength - 1;
+    int32_t retainLast = 0;
+    const bool keepRetain = RetainKept(retainStart, retainLast);
     int32_t flags = 0;
     for (int32_t k = 0; k < count; ++k) {
         MemorySegment& s = SegmentTable.segments[k];

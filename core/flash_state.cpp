@@ -20,4 +20,20 @@ uint8_t* TransferBuffer(int32_t count) {
     return FlashOps.transfer.data();
 }
 
+bool MaskRun(const uint8_t* mask, int64_t from, int64_t end, int64_t& first, int64_t& stop) {
+    int64_t a = from;
+    while (a < end && mask[WordIndex(a)] == 0) {
+        a += 2;
+    }
+    if (a >= end) {
+        return false;
+    }
+    first = a;
+    while (a < end && mask[WordIndex(a)] != 0) {
+        a += 2;
+    }
+    stop = a;
+    return true;
+}
+
 } // namespace core

@@ -50,4 +50,9 @@ int32_t FlashEndAddress();
 // FlashOps.transfer sized to hold count bytes; returns its data.
 uint8_t* TransferBuffer(int32_t count);
 
+// The first run of words a mask (one entry per image word) sets at or
+// after the even address from and before end: first..stop - 1, stop the
+// first word after it that is not set or end. False when there is none.
+bool MaskRun(const uint8_t* mask, int64_t from, int64_t end, int64_t& first, int64_t& stop);
+
 } // namespace core

@@ -7,6 +7,7 @@
 #include "core/progress.h"
 #include "core/target_result.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace core {
@@ -16,25 +17,9 @@ namespace {
 inline constexpr int32_t kChunkMax = 512;
 inline constexpr int32_t kVerifyPasses = 2;
 inline constexpr int32_t kChunkReads = 3;
-// A word address with these bits all set is the last word before a
-// 512-byte boundary.
-inline constexpr int32_t kLastWordBits = 0x1FE;
 
 uint32_t WordAt(const uint8_t* bytes, int32_t index) {
     return bytes[index] + 256u * bytes[index + 1];
-}
-
-// The number with which the debug library reports a link that failed.
-constexpr int32_t kLinkError = 35; // "Could not communicate with FET"
-
-// A refused run whose reason is the link: every later call would fail on
-// the closed interface with another reason and hide this one. A library
-// reports the reason by its error number, or (Quillcore's table) as the
-// status itself.
-bool LinkLost(DebugStatus status) {
-    return status == kLinkError ||
-           (status == kDebugFailed && DebugApiInUse().Error_Number != nullptr &&
-            Debug_Error_Number() == kLinkError);
 }
 
 enum class PassEnd { kPassed, kFailed, kLinkLost };
@@ -46,36 +31,31 @@ PassEnd ChecksumPass() {
     const int64_t span = end - kImageStart + 1;
     uint32_t total = 0;
     bool allVerified = true;
-    int64_t a = kImageStart;
-    while (a + 1 <= end) {
-        if (Images.VerifyMask[WordIndex(a)] == 0) {
-            a += 2;
-            continue;
-        }
-        const int64_t start = a;
-        uint32_t sum = 0;
-        for (;;) {
-            sum += WordAt(program.data, ImageIndex(a));
-            const bool boundary = (a & kLastWordBits) == kLastWordBits;
-            a += 2;
-            if (boundary || a - start >= kChunkMax || a + 1 > end ||
-                Images.VerifyMask[WordIndex(a)] == 0) {
-                break;
+    // Runs of the mask, cut at each 512-byte boundary.
+    int64_t first = 0;
+    for (int64_t stop = kImageStart;
+         MaskRun(Images.VerifyMask, stop, (end + 1) & ~int64_t{1}, first, stop);) {
+        for (int64_t start = first; start < stop;) {
+            const int64_t chunkEnd = std::min<int64_t>(stop, (start | (kChunkMax - 1)) + 1);
+            uint32_t sum = 0;
+            for (int64_t a = start; a < chunkEnd; a += 2) {
+                sum += WordAt(program.data, ImageIndex(a));
             }
-        }
-        const int32_t length = static_cast<int32_t>(a - start);
-        ProgressReport(static_cast<int32_t>((start - kImageStart) * 100 / span));
-        uint8_t* buffer = TransferBuffer(length);
-        std::memcpy(buffer, &program.data[ImageIndex(start)], static_cast<size_t>(length));
-        const DebugStatus status =
-            Debug_VerifyMem(static_cast<int32_t>(start), length, reinterpret_cast<char*>(buffer));
-        if (TargetResultMap(status) == 1) {
-            total += sum;
-        } else if (LinkLost(status)) {
-            return PassEnd::kLinkLost;
-        } else {
-            // Whatever its words sum to, a run the target refused fails the pass.
-            allVerified = false;
+            const int32_t length = static_cast<int32_t>(chunkEnd - start);
+            ProgressReport(static_cast<int32_t>((start - kImageStart) * 100 / span));
+            // The library only reads the bytes it compares with.
+            const DebugStatus status = Debug_VerifyMem(
+                static_cast<int32_t>(start), length,
+                const_cast<char*>(reinterpret_cast<const char*>(&program.data[ImageIndex(start)])));
+            if (TargetResultMap(status) == 1) {
+                total += sum;
+            } else if (LinkLost(status)) {
+                return PassEnd::kLinkLost;
+            } else {
+                // Whatever its words sum to, a run the target refused fails the pass.
+                allVerified = false;
+            }
+            start = chunkEnd;
         }
     }
     ProgressReport(100);
@@ -99,14 +79,15 @@ int32_t VerifyChunk(int32_t start, int32_t length, uint32_t& sum) {
         }
         uint32_t chunkSum = 0;
         bool equal = true;
-        for (int32_t a = start; a < start + length && equal; a += 2) {
-            if (Images.VerifyMask[WordIndex(a)] == 0) {
-                continue;
+        int64_t first = 0;
+        for (int64_t stop = start;
+             equal && MaskRun(Images.VerifyMask, stop, int64_t{start} + length, first, stop);) {
+            const int32_t i = ImageIndex(first);
+            const size_t n = static_cast<size_t>(stop - first);
+            equal = std::memcmp(&Images.ReadImage[i], &program.data[i], n) == 0;
+            for (size_t k = 0; k < n; k += 2) {
+                chunkSum += WordAt(Images.ReadImage, i + static_cast<int32_t>(k));
             }
-            const int32_t i = ImageIndex(a);
-            equal = Images.ReadImage[i] == program.data[i] &&
-                    Images.ReadImage[i + 1] == program.data[i + 1];
-            chunkSum += WordAt(Images.ReadImage, i);
         }
         if (equal) {
             sum += chunkSum;
@@ -119,11 +100,9 @@ int32_t VerifyChunk(int32_t start, int32_t length, uint32_t& sum) {
 int32_t RangePass(int32_t even, int32_t count, uint32_t& sum) {
     for (int32_t start = even; start < even + count;) {
         const int32_t length = even + count - start < kChunkMax ? even + count - start : kChunkMax;
-        bool any = false;
-        for (int32_t a = start; a < start + length && !any; a += 2) {
-            any = Images.VerifyMask[WordIndex(a)] != 0;
-        }
-        if (any) {
+        int64_t first = 0;
+        int64_t stop = 0;
+        if (MaskRun(Images.VerifyMask, start, int64_t{start} + length, first, stop)) {
             const int32_t r = VerifyChunk(start, length, sum);
             if (r != 1) {
                 return r;

@@ -17,10 +17,7 @@ namespace core {
 namespace {
 
 inline constexpr int32_t kDataPiece = 256;
-// Early F5xx parts: these bytes must not be programmed through a block
-// that starts below 0xFF80.
-inline constexpr int32_t kEarlyF5xxFirst = 0xFF7C;
-inline constexpr int32_t kEarlyF5xxLast = 0xFF7F;
+// A block from this address up may hold the early F5xx bytes.
 inline constexpr int32_t kEarlyF5xxBlockLimit = 0xFF80;
 // The read-back that finds where a compare failed goes in pieces of this.
 inline constexpr int32_t kReadBackPiece = 512;
@@ -29,19 +26,18 @@ inline constexpr int32_t kReadBackPiece = 512;
 // bytes, piece by piece: 1 equal, kWriteMismatch at the first byte that
 // differs, kWriteFailed when a read failed.
 int32_t CompareReadBack(int32_t address, int32_t count, const uint8_t* bytes) {
-    std::vector<uint8_t> part;
     for (int64_t at = address; at < static_cast<int64_t>(address) + count;) {
         const int64_t end = std::min<int64_t>(at + kReadBackPiece, int64_t{address} + count);
         const int64_t even = at & ~int64_t{1};
         const int64_t evenEnd = end + (end & 1);
-        part.resize(static_cast<size_t>(evenEnd - even));
-        if (TargetResultMap(Debug_Memory(static_cast<int32_t>(even),
-                                         reinterpret_cast<char*>(part.data()),
-                                         static_cast<int32_t>(part.size()), kMemoryRead)) != 1) {
+        const int32_t n = static_cast<int32_t>(evenEnd - even);
+        uint8_t* part = TransferBuffer(n);
+        if (TargetResultMap(Debug_Memory(static_cast<int32_t>(even), reinterpret_cast<char*>(part),
+                                         n, kMemoryRead)) != 1) {
             return kWriteFailed;
         }
         for (int64_t a = at; a < end; ++a) {
-            const uint8_t held = part[static_cast<size_t>(a - even)];
+            const uint8_t held = part[a - even];
             const uint8_t wanted = bytes[a - address];
             if (held != wanted) {
                 FlashOps.mismatch = {static_cast<int32_t>(a), held, wanted};
@@ -63,10 +59,18 @@ int32_t TargetWrittenCheck(int32_t address, int32_t count, const uint8_t* bytes)
     // The adapter's compare costs one round trip whatever the length, and
     // reads nothing a later read could be served from. It reports a
     // difference and a failed link alike: the read-back tells them apart,
-    // and finds where the part differs.
-    std::vector<uint8_t> copy(bytes, bytes + count);
-    if (Debug_VerifyMem(address, count, reinterpret_cast<char*>(copy.data())) == kDebugOk) {
+    // and finds where the part differs. The library only reads the bytes
+    // it compares with.
+    const DebugStatus status =
+        Debug_VerifyMem(address, count, const_cast<char*>(reinterpret_cast<const char*>(bytes)));
+    if (status == kDebugOk) {
         return kWriteOk;
+    }
+    if (LinkLost(status)) {
+        // A read-back on the closed link would only put its own reason
+        // in place of this one.
+        TargetResultMap(status);
+        return kWriteFailed;
     }
     return CompareReadBack(address, count, bytes);
 }
@@ -132,21 +136,14 @@ int32_t TargetImageCheck(int32_t address, int32_t length) {
     // they are all 0xFF and nothing was sent: the part must hold them all
     // the same).
     const int64_t end = even + count;
-    for (int64_t a = even; a < end;) {
-        if (Images.WriteMask[WordIndex(a)] == 0) {
-            a += 2;
-            continue;
-        }
-        int64_t b = a;
-        while (b < end && Images.WriteMask[WordIndex(b)] != 0) {
-            b += 2;
-        }
-        const int32_t r = TargetWrittenCheck(static_cast<int32_t>(a), static_cast<int32_t>(b - a),
-                                             &Images.ProgramImage.data[ImageIndex(a)]);
+    int64_t first = 0;
+    for (int64_t stop = even; MaskRun(Images.WriteMask, stop, end, first, stop);) {
+        const int32_t r =
+            TargetWrittenCheck(static_cast<int32_t>(first), static_cast<int32_t>(stop - first),
+                               &Images.ProgramImage.data[ImageIndex(first)]);
         if (r != kWriteOk) {
             return r;
         }
-        a = b;
     }
     return kWriteOk;
 }
@@ -164,8 +161,7 @@ int32_t TargetWriteBlock(int32_t address, int32_t length, const uint8_t* bytes) 
     uint8_t* buffer = TransferBuffer(length);
     std::memcpy(buffer, bytes, static_cast<size_t>(length));
     const int64_t last = static_cast<int64_t>(address) + length - 1;
-    if (ConnectedDevice.earlyF5xx != 0 && address < kEarlyF5xxBlockLimit &&
-        last > kEarlyF5xxFirst - 1) {
+    if (EarlyF5xxProtected() && address < kEarlyF5xxBlockLimit && last > kEarlyF5xxFirst - 1) {
         const int64_t from = std::max<int64_t>(address, kEarlyF5xxFirst);
         const int64_t to = std::min<int64_t>(last, kEarlyF5xxLast);
         for (int64_t a = from; a <= to; ++a) {

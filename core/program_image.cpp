@@ -158,14 +158,6 @@ uint8_t MaskOr(const uint8_t* mask, int32_t w0, int32_t w1) {
     return r;
 }
 
-// An early F5xx part takes no block write at these bytes.
-inline constexpr int64_t kEarlyF5xxFirst = 0xFF7C;
-inline constexpr int64_t kEarlyF5xxLast = 0xFF7F;
-
-bool EarlyF5xxProtected() {
-    return MemoryMap.active.series == 5 && ConnectedDevice.earlyF5xx != 0;
-}
-
 // 2 when any address of kept lies in the serial-number location, or (with
 // the model text enabled as well) in the model-text location; else 1.
 int32_t SerialDataInside(const Range& kept) {
@@ -258,14 +250,16 @@ int32_t SerialDataOverlapCheck() {
 
 int32_t ProgramImagePrepare(int32_t place, int32_t options) {
     SegmentTableBuild();
-    if (ProgramImageCompose(place, options) == 0) {
-        return 0;
-    }
     ImagesState& im = Images;
-    const ImageBytes& program = im.ProgramImage;
     std::memset(im.EraseMask, 0, sizeof im.EraseMask);
     std::memset(im.WriteMask, 0, sizeof im.WriteMask);
     std::memset(im.VerifyMask, 0, sizeof im.VerifyMask);
+    // The segments' flags are clear from the table's build: with the masks
+    // clear as well, nothing of an earlier preparation stands for this one.
+    if (ProgramImageCompose(place, options) == 0) {
+        return 0;
+    }
+    const ImageBytes& program = im.ProgramImage;
 
     const MemoryMapInstance& map = MemoryMap.active;
     const int32_t mode = Settings.FlashEraseModeIndex;
@@ -384,8 +378,12 @@ int32_t ProgramImagePrepare(int32_t place, int32_t options) {
     return 1;
 }
 
+bool DcoKept(int32_t series) {
+    return Settings.RetainInfoCalData == 1 && series == 2;
+}
+
 bool DcoKept() {
-    return Settings.RetainInfoCalData == 1 && MemoryMap.active.series == 2;
+    return DcoKept(MemoryMap.active.series);
 }
 
 bool RetainKept(int32_t& first, int32_t& last) {
@@ -508,10 +506,10 @@ int32_t RetainedDataCheck() {
             return 2;
         }
     }
-    int32_t start = 0;
-    int32_t length = 0;
-    if (Settings.RetainDefinedData == 1 && RetainRange(start, length) == 1) {
-        const Range kept{start, start + length - 1};
+    int32_t first = 0;
+    int32_t last = 0;
+    if (RetainKept(first, last)) {
+        const Range kept{first, last};
         if (code.AnyDefined(kept.first, kept.last)) {
             return 0;
         }

@@ -30,7 +30,8 @@ int32_t ProgramImageCompose(int32_t place, int32_t options);
 // a series-2 part, the retain range with RetainDefinedData) and the words
 // an early F5xx part must not get are out of both the write and the verify
 // mask: a run writes and checks the same words, and never the kept ones.
-// Returns 0 when the composition fails, else 1.
+// Returns 0 when the composition fails, else 1; a failed one leaves every
+// mask and need flag clear, so nothing passes for prepared.
 int32_t ProgramImagePrepare(int32_t place, int32_t options);
 
 // Why a word the programming image defines is not in the write mask, by
@@ -47,8 +48,10 @@ enum class LeftOut : uint8_t {
 LeftOut LeftOutOf(int64_t address);
 
 // The DCO bytes and the retain range the preparation keeps out of the
-// masks: false when that area is not kept.
+// masks: false when that area is not kept. The DCO bytes are kept on the
+// active map's series, or on the one given.
 bool DcoKept();
+bool DcoKept(int32_t series);
 bool RetainKept(int32_t& first, int32_t& last);
 
 // Rebuilds the active memory map, then sets every segment's needsWrite,

@@ -5,6 +5,7 @@
 #include "core/flash_state.h"
 #include "core/flash_write.h"
 #include "core/memory_map.h"
+#include "core/program_image.h"
 #include "core/settings.h"
 
 #include <cstring>
@@ -54,8 +55,7 @@ bool RestoreRetainRuns(bool& written) {
             runStart = offset;
         } else if (!take && runStart >= 0) {
             const int32_t runEnd = offset < length ? offset : length;
-            if (TargetWriteData(start + runStart, runEnd - runStart, f.retainCopy + runStart) !=
-                1) {
+            if (TargetSendData(start + runStart, runEnd - runStart, f.retainCopy + runStart) != 1) {
                 return false;
             }
             written = true;
@@ -73,7 +73,7 @@ int32_t RetainedDataRead() {
     f.retainCopyStart = 0;
     f.retainCopyLength = 0;
 
-    if (Settings.RetainInfoCalData == 1 && MemoryMap.active.series == 2) {
+    if (DcoKept()) {
         const int32_t r = TargetReadRange(kDcoStart, kDcoSize);
         if (r != 1) {
             return r == 4 ? 4 : 0;
@@ -109,7 +109,7 @@ int32_t RetainedDataRestore() {
         }
         const uint8_t* now = ReadBack(kDcoStart);
         if (std::memcmp(now, f.dcoCopy, kDcoSize) != 0 && AllErased(now, kDcoSize)) {
-            if (TargetWriteData(kDcoStart, kDcoSize, f.dcoCopy) != 1) {
+            if (TargetSendData(kDcoStart, kDcoSize, f.dcoCopy) != 1) {
                 return failed();
             }
             written = true;
@@ -121,6 +121,7 @@ int32_t RetainedDataRestore() {
         }
     }
 
+    // The areas read back whole are the one check of what was written.
     bool match = true;
     if (f.dcoCopyValid != 0) {
         match = ReadArea(kDcoStart, kDcoSize) &&

@@ -34,4 +34,17 @@ int32_t TargetResultMap(DebugStatus status) {
     return 0;
 }
 
+namespace {
+
+// The number with which the debug library reports a link that failed.
+constexpr int32_t kLinkError = 35; // "Could not communicate with FET"
+
+} // namespace
+
+bool LinkLost(DebugStatus status) {
+    return status == kLinkError ||
+           (status == kDebugFailed && DebugApiInUse().Error_Number != nullptr &&
+            Debug_Error_Number() == kLinkError);
+}
+
 } // namespace core

@@ -14,4 +14,10 @@ namespace core {
 // into the log, and the result is 0.
 int32_t TargetResultMap(DebugStatus status);
 
+// A refused call whose reason is the link: every later call would fail on
+// the closed interface with another reason and hide this one. A library
+// reports the reason by its error number, or (Quillcore's table) as the
+// status itself.
+bool LinkLost(DebugStatus status);
+
 } // namespace core

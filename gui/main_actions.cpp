@@ -36,6 +36,7 @@
 #include "gui/window_facts.h"
 #include "platform/prompt.h"
 #include "steps/procedures.h"
+#include "steps/retain_step.h"
 #include "steps/steps.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
@@ -130,8 +131,7 @@ void OnEraseFlash() {
     LampSet(kRowErase, kLampPending);
     Paint();
     core::DeviceSelectByIndex();
-    const bool retainLine = (Settings.RetainInfoCalData == 1 && core::SelectedDevice.series == 2) ||
-                            Settings.RetainDefinedData == 1;
+    const bool retainLine = steps::RetainWanted(core::SelectedDevice.series);
     const bool infoALine = Settings.FlashEraseModeIndex == 1 &&
                            core::MemoryMap.selected.lockedInfoA == 1 &&
                            Settings.EraseInfoA_F2xx_En == 0;

@@ -78,6 +78,7 @@ StepResult AutoProgram(ProcedurePort& port, const StepOptions& options) {
     StepResult r = CodeChecks(port, options);
     if (r != StepResult::Passed) {
         // Stopped before the target was touched.
+        port.Answers().Reset();
         port.AutoProgramEnds();
         port.Finish(r, FinalAction::StartApplication);
         return r;
@@ -99,6 +100,8 @@ StepResult AutoProgram(ProcedurePort& port, const StepOptions& options) {
         port.LampSet(Lamp::AutoProgram, LampLook::Failed);
     }
     port.LampsPaint();
+    // The answers were the run's: no later action keeps to them.
+    port.Answers().Reset();
     port.AutoProgramEnds();
     port.Finish(r, FinalAction::StartApplication);
     return r;

@@ -29,23 +29,29 @@ std::string InfoALocations(const char* what, const core::MemoryMapInstance& map)
 
 } // namespace
 
-StepResult SerialOverlapCheck(ProcedurePort& port, const StepOptions& /*options*/) {
+int32_t RunAnswers::Prepare(int32_t place, int32_t options) const {
+    return core::ProgramImagePrepare(place, serialOverCode ? 0 : options);
+}
+
+StepResult SerialOverlapAsk(ProcedurePort& port, const char* where) {
     if (port.PrepareImage(core::kComposeCheckOverlap) == 1) {
         return StepResult::Passed;
     }
     port.Report("Serial Number or Model Text is defined\r\n");
-    port.Report(" in the active code space.\r\n");
+    port.Report(std::string(" ") + where + " the active code space.\r\n");
     port.Report(" Please check the serialization setup.\r\n");
     if (!Yes(port, kSnOverlapQuestion)) {
         return StepResult::Stopped;
     }
     // Every preparation of this run now places the serial data over the code.
-    RunAnswers& answers = port.Answers();
-    answers.serialOverCode = true;
+    port.Answers().serialOverCode = true;
     port.PrepareImage(0);
-    answers.serialOverlapAccepted = true;
     port.Report(kGoOnAnywayLine);
     return StepResult::Passed;
+}
+
+StepResult SerialOverlapCheck(ProcedurePort& port, const StepOptions& /*options*/) {
+    return SerialOverlapAsk(port, "in");
 }
 
 StepResult RetainOverlapCheck(ProcedurePort& port, const StepOptions& /*options*/) {

@@ -16,21 +16,32 @@ constexpr int32_t kPowerSettleUs = 100000;
 
 enum class Supply { Above, Below, AdapterGone };
 
+// The run's first request: where it found the link dead and the link was
+// opened again, made again. False when the adapter is gone.
+template <typename Request> bool FirstRequest(StepPort& port, Request request) {
+    request();
+    const FirstRequestLink link = port.ReopenLostLink();
+    if (link == FirstRequestLink::Gone) {
+        return false;
+    }
+    if (link == FirstRequestLink::Reopened) {
+        request();
+    }
+    return true;
+}
+
 // Up to ten readings, until one is above the device minimum. Where the
 // first reading is the run's first request (firstRequest), a link it found
 // dead is opened again once and the reading made again.
 Supply SupplyAboveMinimum(StepPort& port, bool firstRequest) {
     const int32_t minimum = core::SelectedDevice.vccHigh - 10;
     for (int32_t i = 0; i < kSupplyReadings; ++i) {
-        port.SupplyRead();
         if (firstRequest && i == 0) {
-            const FirstRequestLink link = port.ReopenLostLink();
-            if (link == FirstRequestLink::Gone) {
+            if (!FirstRequest(port, [&] { port.SupplyRead(); })) {
                 return Supply::AdapterGone;
             }
-            if (link == FirstRequestLink::Reopened) {
-                port.SupplyRead();
-            }
+        } else {
+            port.SupplyRead();
         }
         port.StatusRefresh();
         if (core::Target.TargetSupplyValue > minimum) {
@@ -100,14 +111,8 @@ StepResult OpenTarget(StepPort& port, const StepOptions& options, const OpenInpu
         return AdapterAbsent(port, options, in.bootloaderOnly);
     }
     if (in.powerOn) {
-        // The run's first request.
-        core::TargetPowerSet(1);
-        const FirstRequestLink link = port.ReopenLostLink();
-        if (link == FirstRequestLink::Gone) {
+        if (!FirstRequest(port, [] { core::TargetPowerSet(1); })) {
             return AdapterAbsent(port, options, core::Target.bootloaderOnly != 0);
-        }
-        if (link == FirstRequestLink::Reopened) {
-            core::TargetPowerSet(1);
         }
         if (in.settle) {
             core::DelayMicroseconds(kPowerSettleUs);

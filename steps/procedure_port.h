@@ -44,16 +44,18 @@ enum class LampLook {
 // start.
 struct RunAnswers {
     // Yes to the serial data over the code: every preparation places it
-    // over the code, without the overlap check.
+    // over the code, without the overlap check (the write does not ask
+    // again).
     bool serialOverCode = false;
-    // The write step does not ask the overlap question again (it clears it).
-    bool serialOverlapAccepted = false;
     // Yes to the code in the retained location, to the code in a locked
     // Info-A: the write step does not ask again.
     bool retainOverlapAccepted = false;
     bool infoAAccepted = false;
 
     void Reset() { *this = RunAnswers{}; }
+    // The core's preparation of the image (place, options as it takes
+    // them) as these answers have it. Its result.
+    int32_t Prepare(int32_t place, int32_t options) const;
 };
 
 // The code of an AUTO PROGRAM run once the target is open.

@@ -62,26 +62,15 @@ StepResult CodeSizeGate(ProcedurePort& port, const StepOptions& options) {
 }
 
 // The serial number or model text on defined code, asked in the write
-// unless the run's operator accepted it already.
+// unless the run's operator accepted it already (its preparation then has
+// no overlap check).
 StepResult SerialOverlapGate(ProcedurePort& port) {
-    RunAnswers& answers = port.Answers();
-    if (port.PrepareImage(core::kComposeCheckOverlap) != 1) {
-        port.Report("Serial Number or Model Text is defined\r\n");
-        port.Report(" on the active code space.\r\n");
-        port.Report(" Please check the serialization setup.\r\n");
-        if (!answers.serialOverlapAccepted) {
-            if (port.Message("Error", kSnOverlapQuestion, MessageStyle::YesNo) !=
-                MessageAnswer::Yes) {
-                port.Report(kWriteStoppedLine);
-                ReportDoneFailed(port, StepResult::Failed);
-                return StepResult::Failed;
-            }
-            port.PrepareImage(0);
-            port.Report(kGoOnAnywayLine);
-        }
+    if (SerialOverlapAsk(port, "on") == StepResult::Passed) {
+        return StepResult::Passed;
     }
-    answers.serialOverlapAccepted = false;
-    return StepResult::Passed;
+    port.Report(kWriteStoppedLine);
+    ReportDoneFailed(port, StepResult::Failed);
+    return StepResult::Failed;
 }
 
 // A check in the write that did not pass ends it, and the write's line
@@ -228,7 +217,7 @@ StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full
     if (ready != StepResult::Passed) {
         return NotConnected(ready);
     }
-    if (!account.built) {
+    if (!account.Built()) {
         account = core::ByteAccountBuild();
     }
     const int32_t mode = core::Settings.VerifyModeIndex;
@@ -246,6 +235,9 @@ StepResult VerifyStep(ProcedurePort& port, const StepOptions& options, bool full
     }
     if (result == StepResult::Passed && (full || mode == 1)) {
         port.Caption("Verifying Flash Memory");
+        // The compare sums the same words again: its sum alone is the
+        // memory's.
+        core::FlashOps.checksumTotal = 0;
         result = VerifySegments(port, options, &account).result;
     }
     // Passed only once the part was found to hold every byte to be written

@@ -42,7 +42,10 @@ StepResult SerialNumberAction(ProcedurePort& port, const StepOptions& options);
 // it did not agree to leave out).
 
 // The serial number or model text on defined code (the image prepared with
-// the overlap check): Yes places them over the code for the rest of the run.
+// the overlap check): Yes places them over the code for the rest of the run
+// (Passed), No gives Stopped. The check before a run and the write's word
+// where the data lies differently ("in", "on").
+StepResult SerialOverlapAsk(ProcedurePort& port, const char* where);
 StepResult SerialOverlapCheck(ProcedurePort& port, const StepOptions& options);
 // Code in the location the erase keeps.
 StepResult RetainOverlapCheck(ProcedurePort& port, const StepOptions& options);

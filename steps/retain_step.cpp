@@ -1,5 +1,6 @@
 #include "steps/retain_step.h"
 
+#include "core/program_image.h"
 #include "core/retained_data.h"
 #include "core/settings.h"
 #include "steps/step_texts.h"
@@ -12,8 +13,6 @@
 namespace steps {
 
 namespace {
-
-constexpr int32_t kSeries2 = 2;
 
 // The area read holds less than the copy: some bytes differ, and every one
 // that differs reads erased (a restore that failed wholly or in part).
@@ -100,8 +99,7 @@ void PendingCopiesOffer(StepPort& port, PendingRetained& pending) {
 } // namespace
 
 bool RetainWanted(int32_t series) {
-    const core::SettingsState& s = core::Settings;
-    return (s.RetainInfoCalData == 1 && series == kSeries2) || s.RetainDefinedData == 1;
+    return core::DcoKept(series) || core::Settings.RetainDefinedData == 1;
 }
 
 RetainReadOutcome ReadRetained(StepPort& port, const StepOptions& options,

@@ -1,3 +1,4 @@
+#include "core/byte_account.h"
 #include "core/code_image.h"
 #include "core/flash_state.h"
 #include "core/flash_verify.h"
@@ -8,9 +9,29 @@
 
 namespace steps {
 
+namespace {
+
+// No segment to compare while the image holds bytes to be written (as a
+// preparation that failed leaves it): a compare of nothing must not pass
+// for a compare of them. first: the first such byte.
+bool NothingComparedOfTheCode(int32_t& first) {
+    const core::SegmentTableState& table = core::SegmentTable;
+    for (int32_t i = 0; i < table.count; ++i) {
+        if (table.segments[i].needsCheck != 0) {
+            return false;
+        }
+    }
+    int32_t last = 0;
+    return core::ByteAccountBuild().FirstUnchecked(first, last);
+}
+
+} // namespace
+
 StepResult VerifyChecksum(StepPort& port, const StepOptions& options, core::ByteAccount* account) {
     port.Report(options.checksumLine);
-    const StepResult result = PassedIf(core::TargetVerifyChecksum() == 1);
+    int32_t first = 0;
+    const StepResult result =
+        PassedIf(core::TargetVerifyChecksum() == 1 && !NothingComparedOfTheCode(first));
     if (result == StepResult::Passed && account != nullptr) {
         account->Checked(core::kImageStart, core::FlashEndAddress() - core::kImageStart + 1);
     }
@@ -51,6 +72,9 @@ VerifyOutcome VerifySegments(StepPort& port, const StepOptions& options,
         }
         ++done;
         port.Progress(done * 100 / total + 1);
+    }
+    if (outcome.result == StepResult::Passed && NothingComparedOfTheCode(outcome.failedAt)) {
+        outcome.result = StepResult::Failed;
     }
     ReportOkFailedBlown(port, outcome.result);
     if (outcome.result != StepResult::Passed && options.verifyNamesFailedSegment) {

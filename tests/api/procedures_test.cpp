@@ -42,6 +42,17 @@ void LoadImage(const Image& im) {
     }
 }
 
+// The image's words summed modulo 2^32, as the part must hold them.
+uint32_t WordSum(const Image& im) {
+    uint32_t sum = 0;
+    for (const auto& [address, bytes] : im.pieces) {
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            sum += bytes[i] + 256u * bytes[i + 1];
+        }
+    }
+    return sum;
+}
+
 class ProcedureTest : public RoadTest {
 protected:
     // Every byte of the image equals the target's flash.
@@ -73,12 +84,16 @@ TEST_P(ProcedureTest, AutoProgramByChecksumAndInFull) {
     EXPECT_EQ(Masked(TakeReport()), kAutoProgram + kDone);
     ExpectFlashHolds(im);
     EXPECT_EQ(api::Lib.TargetActive, 0);
+    // The memory's sum is the image's, whether one compare found it or two.
+    EXPECT_EQ(F_Get_CodeCS(2), WordSum(im));
+    EXPECT_EQ(F_Get_CodeCS(3), WordSum(im));
 
     core::Settings.VerifyModeIndex = 1;
     EXPECT_EQ(F_AutoProgram(0), 1);
     EXPECT_EQ(Masked(TakeReport()),
               kAutoProgram + "Verifying Flash Memory ...................\t OK\r\n" + kDone);
     ExpectFlashHolds(im);
+    EXPECT_EQ(F_Get_CodeCS(3), WordSum(im));
 }
 
 TEST_P(ProcedureTest, AutoProgramSeries2KeepsTheDcoConstants) {
@@ -142,6 +157,7 @@ TEST_P(ProcedureTest, SingleStepsOneAfterAnother) {
                                         "Verifying check sum ...................\t OK\r\n"
                                         "Verifying Flash Memory ...................\t OK\r\n" +
                                         kDone);
+    EXPECT_EQ(F_Get_CodeCS(3), WordSum(im));
 
     // Not blank any more: both rounds run and fail.
     EXPECT_EQ(F_Memory_Blank_Check(), 0);

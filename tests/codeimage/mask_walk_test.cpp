@@ -49,6 +49,7 @@ struct WordCase {
     int64_t address;
     bool defined; // the code defines the word
     uint8_t erase, write, verify;
+    LeftOut reason; // why the word is not written (None: written, or undefined)
     const char* why;
 };
 
@@ -56,28 +57,48 @@ struct WordCase {
 // F2619: information D 0x1000, C 0x1040, B 0x1080, A 0x10C0 (64 bytes, A
 // locked), main 0x2100..0x1FFFF. F5438: information D 0x1800 .. A 0x1980
 // (128 bytes), main 0x5C00..0x45BFF.
+using enum LeftOut;
+
 const WordCase kWordCases[] = {
-    {"149", 0, {.mode = 0}, 0x1000, false, 1, 0, 0, "mode 0 erases all information"},
-    {"149", 0, {.mode = 0}, 0x1000, true, 1, 1, 1, "mode 0 writes defined information"},
-    {"149", 0, {.mode = 0}, 0x1100, false, 1, 0, 0, "mode 0 erases all main"},
-    {"149", 0, {.mode = 0}, 0xFFFE, true, 1, 1, 1, "mode 0, the reset vector"},
-    {"149", 0, {.mode = 1}, 0x1080, false, 0, 0, 0, "mode 1 leaves empty information"},
-    {"149", 0, {.mode = 1}, 0x1080, true, 1, 1, 1, "mode 1 takes defined information"},
-    {"149", 0, {.mode = 1}, 0x8000, false, 1, 0, 0, "mode 1 erases all main"},
-    {"149", 0, {.mode = 9}, 0x10FE, false, 0, 0, 0, "an unknown mode is mode 1"},
-    {"149", 0, {.mode = 9}, 0x10FE, true, 1, 1, 1, "an unknown mode is mode 1"},
-    {"149", 0, {.mode = 9}, 0x1100, false, 1, 0, 0, "an unknown mode is mode 1"},
-    {"149", 0, {.mode = 2}, 0x1000, true, 0, 0, 0, "mode 2 keeps information, code too"},
-    {"149", 0, {.mode = 2}, 0x2000, true, 1, 1, 1, "mode 2 erases and writes main"},
-    {"149", 0, {.mode = 2}, 0x2000, false, 1, 0, 0, "mode 2 erases all main"},
-    {"149", 0, {.mode = 3}, 0x1000, true, 1, 1, 1, "mode 3 takes defined words"},
-    {"149", 0, {.mode = 3}, 0x1000, false, 0, 0, 0, "mode 3 leaves the others"},
-    {"149", 0, {.mode = 3}, 0xC000, false, 0, 0, 0, "mode 3 leaves the others"},
-    {"149", 0, {.mode = 3}, 0xC000, true, 1, 1, 1, "mode 3 takes defined words"},
-    {"149", 0, {.mode = 4, .keys = 1}, 0x1080, false, 1, 0, 0, "mode 4: A switched on"},
-    {"149", 0, {.mode = 4, .keys = 1}, 0x10FE, true, 1, 1, 1, "mode 4: A switched on"},
-    {"149", 0, {.mode = 4, .keys = 1}, 0x1000, true, 0, 0, 0, "mode 4: B switched off"},
-    {"149", 0, {.mode = 4, .keys = 2}, 0x107E, false, 1, 0, 0, "mode 4: B switched on"},
+    {"149", 0, {.mode = 0}, 0x1000, false, 1, 0, 0, None, "mode 0 erases all information"},
+    {"149", 0, {.mode = 0}, 0x1000, true, 1, 1, 1, None, "mode 0 writes defined information"},
+    {"149", 0, {.mode = 0}, 0x1100, false, 1, 0, 0, None, "mode 0 erases all main"},
+    {"149", 0, {.mode = 0}, 0xFFFE, true, 1, 1, 1, None, "mode 0, the reset vector"},
+    {"149", 0, {.mode = 1}, 0x1080, false, 0, 0, 0, None, "mode 1 leaves empty information"},
+    {"149", 0, {.mode = 1}, 0x1080, true, 1, 1, 1, None, "mode 1 takes defined information"},
+    {"149", 0, {.mode = 1}, 0x8000, false, 1, 0, 0, None, "mode 1 erases all main"},
+    {"149", 0, {.mode = 9}, 0x10FE, false, 0, 0, 0, None, "an unknown mode is mode 1"},
+    {"149", 0, {.mode = 9}, 0x10FE, true, 1, 1, 1, None, "an unknown mode is mode 1"},
+    {"149", 0, {.mode = 9}, 0x1100, false, 1, 0, 0, None, "an unknown mode is mode 1"},
+    {"149",
+     0,
+     {.mode = 2},
+     0x1000,
+     true,
+     0,
+     0,
+     0,
+     EraseSetting,
+     "mode 2 keeps information, code too"},
+    {"149", 0, {.mode = 2}, 0x2000, true, 1, 1, 1, None, "mode 2 erases and writes main"},
+    {"149", 0, {.mode = 2}, 0x2000, false, 1, 0, 0, None, "mode 2 erases all main"},
+    {"149", 0, {.mode = 3}, 0x1000, true, 1, 1, 1, None, "mode 3 takes defined words"},
+    {"149", 0, {.mode = 3}, 0x1000, false, 0, 0, 0, None, "mode 3 leaves the others"},
+    {"149", 0, {.mode = 3}, 0xC000, false, 0, 0, 0, None, "mode 3 leaves the others"},
+    {"149", 0, {.mode = 3}, 0xC000, true, 1, 1, 1, None, "mode 3 takes defined words"},
+    {"149", 0, {.mode = 4, .keys = 1}, 0x1080, false, 1, 0, 0, None, "mode 4: A switched on"},
+    {"149", 0, {.mode = 4, .keys = 1}, 0x10FE, true, 1, 1, 1, None, "mode 4: A switched on"},
+    {"149",
+     0,
+     {.mode = 4, .keys = 1},
+     0x1000,
+     true,
+     0,
+     0,
+     0,
+     EraseSetting,
+     "mode 4: B switched off"},
+    {"149", 0, {.mode = 4, .keys = 2}, 0x107E, false, 1, 0, 0, None, "mode 4: B switched on"},
     {"149",
      0,
      {.mode = 4, .defMain = 1, .from = 0x2000, .to = 0x2FFF},
@@ -86,6 +107,7 @@ const WordCase kWordCases[] = {
      1,
      1,
      1,
+     None,
      "mode 4: inside the main range"},
     {"149",
      0,
@@ -95,6 +117,7 @@ const WordCase kWordCases[] = {
      1,
      0,
      0,
+     None,
      "mode 4: inside the main range"},
     {"149",
      0,
@@ -104,6 +127,7 @@ const WordCase kWordCases[] = {
      0,
      0,
      0,
+     EraseSetting,
      "mode 4: below the main range"},
     {"149",
      0,
@@ -113,6 +137,7 @@ const WordCase kWordCases[] = {
      0,
      0,
      0,
+     EraseSetting,
      "mode 4: above the main range"},
     {"149",
      0,
@@ -122,28 +147,102 @@ const WordCase kWordCases[] = {
      0,
      0,
      0,
+     EraseSetting,
      "mode 4: the main range switched off"},
-    {"2619", 0xF26F, {.mode = 1}, 0x10C0, true, 0, 0, 0, "the locked Info-A stays"},
-    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10F6, true, 1, 1, 1, "Info-A unlocked"},
-    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10FE, true, 1, 0, 0, "the DCO bytes kept"},
-    {"2619", 0xF26F, {.mode = 1}, 0x10BE, true, 1, 1, 1, "B below the locked A"},
-    {"2619", 0xF26F, {.mode = 0}, 0x10C0, false, 1, 0, 0, "mode 0 erases Info-A as well"},
-    {"2619", 0xF26F, {.mode = 4, .keys = 8}, 0x1000, false, 1, 0, 0, "mode 4: D switched on"},
-    {"2619", 0xF26F, {.mode = 4, .keys = 8}, 0x1040, true, 0, 0, 0, "mode 4: C switched off"},
-    {"2619", 0xF26F, {.mode = 4, .keys = 4}, 0x107E, true, 1, 1, 1, "mode 4: C switched on"},
-    {"2619", 0xF26F, {.mode = 0}, 0x20FE, true, 0, 0, 0, "below the main flash"},
-    {"2619", 0xF26F, {.mode = 0}, 0x2100, true, 1, 1, 1, "the main flash's first word"},
-    {"2619", 0xF26F, {.mode = 0}, 0x1FFFE, true, 1, 1, 1, "the main flash's last word"},
-    {"5438", 0x5438, {.mode = 0}, 0x1000, true, 0, 0, 0, "below the information memory"},
-    {"5438", 0x5438, {.mode = 0}, 0x1800, false, 1, 0, 0, "information D"},
-    {"5438", 0x5438, {.mode = 0}, 0x2000, true, 0, 0, 0, "neither information nor main"},
-    {"5438", 0x5438, {.mode = 0}, 0x5BFE, true, 0, 0, 0, "below the main flash"},
-    {"5438", 0x5438, {.mode = 0}, 0x5C00, true, 1, 1, 1, "the main flash's first word"},
-    {"5438", 0x5438, {.mode = 0}, 0x45BFE, true, 1, 1, 1, "the window's last word"},
-    {"5438", 0x5438, {.mode = 0}, 0xFF7C, true, 1, 1, 1, "0xFF7C of a later F5xx"},
-    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7C, true, 1, 0, 0, "early F5xx: not written"},
-    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF7E, true, 1, 0, 0, "early F5xx: not written"},
-    {"5438", 0x5438, {.mode = 0, .early = true}, 0xFF80, true, 1, 1, 1, "early F5xx: written"},
+    {"2619", 0xF26F, {.mode = 1}, 0x10C0, true, 0, 0, 0, LockedInfoA, "the locked Info-A stays"},
+    {"2619", 0xF26F, {.mode = 1, .infoAEn = 1}, 0x10F6, true, 1, 1, 1, None, "Info-A unlocked"},
+    {"2619",
+     0xF26F,
+     {.mode = 1, .infoAEn = 1},
+     0x10FE,
+     true,
+     1,
+     0,
+     0,
+     KeptCalibration,
+     "the DCO bytes kept"},
+    {"2619", 0xF26F, {.mode = 1}, 0x10BE, true, 1, 1, 1, None, "B below the locked A"},
+    {"2619", 0xF26F, {.mode = 0}, 0x10C0, false, 1, 0, 0, None, "mode 0 erases Info-A as well"},
+    {"2619", 0xF26F, {.mode = 4, .keys = 8}, 0x1000, false, 1, 0, 0, None, "mode 4: D switched on"},
+    {"2619",
+     0xF26F,
+     {.mode = 4, .keys = 8},
+     0x1040,
+     true,
+     0,
+     0,
+     0,
+     EraseSetting,
+     "mode 4: C switched off"},
+    {"2619", 0xF26F, {.mode = 4, .keys = 4}, 0x107E, true, 1, 1, 1, None, "mode 4: C switched on"},
+    {"2619", 0xF26F, {.mode = 0}, 0x20FE, true, 0, 0, 0, OutsidePart, "below the main flash"},
+    {"2619", 0xF26F, {.mode = 0}, 0x2100, true, 1, 1, 1, None, "the main flash's first word"},
+    {"2619", 0xF26F, {.mode = 0}, 0x1FFFE, true, 1, 1, 1, None, "the main flash's last word"},
+    {"5438",
+     0x5438,
+     {.mode = 0},
+     0x1000,
+     true,
+     0,
+     0,
+     0,
+     OutsidePart,
+     "below the information memory"},
+    {"5438", 0x5438, {.mode = 0}, 0x1800, false, 1, 0, 0, None, "information D"},
+    {"5438",
+     0x5438,
+     {.mode = 0},
+     0x2000,
+     true,
+     0,
+     0,
+     0,
+     OutsidePart,
+     "neither information nor main"},
+    {"5438", 0x5438, {.mode = 0}, 0x5BFE, true, 0, 0, 0, OutsidePart, "below the main flash"},
+    {"5438", 0x5438, {.mode = 0}, 0x5C00, true, 1, 1, 1, None, "the main flash's first word"},
+    {"5438", 0x5438, {.mode = 0}, 0x45BFE, true, 1, 1, 1, None, "the window's last word"},
+    {"5438", 0x5438, {.mode = 0}, 0xFF7C, true, 1, 1, 1, None, "0xFF7C of a later F5xx"},
+    {"5438",
+     0x5438,
+     {.mode = 0, .early = true},
+     0xFF7C,
+     true,
+     1,
+     0,
+     0,
+     PartRevision,
+     "early F5xx: not written"},
+    {"5438",
+     0x5438,
+     {.mode = 0, .early = true},
+     0xFF7E,
+     true,
+     1,
+     0,
+     0,
+     PartRevision,
+     "early F5xx: not written"},
+    {"5438",
+     0x5438,
+     {.mode = 0, .early = true},
+     0xFF80,
+     true,
+     1,
+     1,
+     1,
+     None,
+     "early F5xx: written"}, // The write keeps them whatever map is active: so must the masks.
+    {"149",
+     0,
+     {.mode = 0, .early = true},
+     0xFF7C,
+     true,
+     1,
+     0,
+     0,
+     PartRevision,
+     "early F5xx: never written"},
 };
 
 void ApplyErase(const Setup& s) {
@@ -177,6 +276,8 @@ TEST_F(CodeImageTest, EachWordIsErasedWrittenAndVerifiedAsItsModeSays) {
         EXPECT_EQ(
             (std::array<int, 3>{Images.EraseMask[w], Images.WriteMask[w], Images.VerifyMask[w]}),
             (std::array<int, 3>{c.erase, c.write, c.verify}));
+        // The rules the account names a word's reason by say the same.
+        EXPECT_EQ(LeftOutOf(c.address), c.reason);
     }
 }
 
@@ -437,11 +538,19 @@ void ExpectAccountAgrees() {
         if (written) {
             ++toWrite;
             ASSERT_EQ(account.unchecked[static_cast<size_t>(WordIndex(a))], 1) << std::hex << a;
+            // No rule leaves out a word the mask writes.
+            ASSERT_EQ(LeftOutOf(a), LeftOut::None) << std::hex << "0x" << a;
         } else {
             ASSERT_EQ(LeftOutOf(a), account.leftOut[range].reason) << std::hex << "0x" << a;
         }
     }
-    EXPECT_EQ(account.toWrite, toWrite);
+    // Nothing but the words written waits to be checked.
+    for (int32_t w = 0; w < kMaskSize; ++w) {
+        if (account.unchecked[static_cast<size_t>(w)] != 0) {
+            ASSERT_NE(Images.WriteMask[w], 0) << std::hex << "0x" << kImageStart + 2 * w;
+            ASSERT_TRUE(Images.ProgramImage.WordUsed(w)) << std::hex << "0x" << kImageStart + 2 * w;
+        }
+    }
     int64_t bytes = 0;
     for (const LeftOutRange& r : account.leftOut) {
         ASSERT_NE(r.reason, LeftOut::None);

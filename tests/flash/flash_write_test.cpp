@@ -224,6 +224,47 @@ TEST_F(FlashWriteTest, DataIsWrittenWholeAndNeverTouchesItsNeighbours) {
     EXPECT_EQ(sim::Sim().Peek(0x45BFE), 0xFF);
 }
 
+// The adapter's compare reports a difference and a lost link alike: a
+// difference is read back to find its first byte, a lost link ends the
+// check at once with its own reason, which a read on the closed link would
+// replace.
+TEST_F(FlashWriteTest, ARefusedCompareIsReadBackUnlessTheLinkIsGone) {
+    struct Case {
+        const char* what;
+        int32_t error; // MSP430_VerifyMem fails once with it (0: as the part says)
+        bool differs;  // the part holds 0x00 at 0x2005
+        int32_t result;
+        size_t reads;
+    };
+    const Case cases[] = {
+        {"equal", 0, false, kWriteOk, 0},
+        {"a difference", 0, true, kWriteMismatch, 1},
+        {"a refusal on an equal part", 28, false, kWriteOk, 1},
+        {"the link lost on an equal part", 35, false, kWriteFailed, 0},
+        {"the link lost on a differing part", 35, true, kWriteFailed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Connect("149");
+        const std::vector<uint8_t> bytes = Pattern(0x2000, 0x40);
+        ASSERT_EQ(TargetSendData(0x2000, 0x40, bytes.data()), 1);
+        if (c.differs) {
+            sim::Sim().Poke(0x2005, 0x00);
+        }
+        if (c.error != 0) {
+            sim::Sim().FailOperation("MSP430_VerifyMem", c.error, 1);
+        }
+        sim::Sim().Log().Clear();
+        EXPECT_EQ(TargetWrittenCheck(0x2000, 0x40, bytes.data()), c.result);
+        EXPECT_EQ(Transfers(1).size(), c.reads);
+        EXPECT_EQ(FlashOps.mismatch.at, c.result == kWriteMismatch ? 0x2005 : -1);
+        if (c.error == 35) {
+            // The library keeps the link's reason for the report.
+            EXPECT_EQ(Debug_Error_Number(), 35);
+        }
+    }
+}
+
 TEST_F(FlashWriteTest, DataOutsideTheFlashIsAFailureNotAStatus) {
     Connect("149");
     const std::vector<uint8_t> bytes(8, 0x12);

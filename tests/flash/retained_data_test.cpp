@@ -51,7 +51,10 @@ TEST_F(RetainedDataTest, DcoBytesAndTheRetainRangeSurviveAnEraseAll) {
         EXPECT_EQ(FlashOps.dcoCopyValid, c.dco ? 1 : 0);
         ASSERT_EQ(TargetEraseAll(), 1);
         ASSERT_TRUE(AllBytes(c.first, c.last, 0xFF));
+        // What was written is checked once, by reading both areas back.
+        const size_t compares = sim::Sim().Log().Count("MSP430_VerifyMem");
         EXPECT_EQ(RetainedDataRestore(), 0x11);
+        EXPECT_EQ(sim::Sim().Log().Count("MSP430_VerifyMem"), compares);
 
         EXPECT_EQ(Flash(c.first, c.last - c.first + 1), kept);
         EXPECT_EQ(sim::Sim().Peek(static_cast<uint32_t>(c.first - 1)), 0xFF);

@@ -7,8 +7,10 @@
 #include "core/code_image.h"
 #include "core/device_select.h"
 #include "core/program_image.h"
+#include "core/serial_data.h"
 #include "core/target_identify.h"
 #include "core/target_state.h"
+#include "steps/procedures.h"
 #include "steps/retain_step.h"
 #include "steps/step_texts.h"
 #include "steps/steps.h"
@@ -1001,6 +1003,95 @@ TEST_F(StepsTest, TheOpenAsksOnceAfterTheFirstRequestWhetherTheLinkDied) {
             EXPECT_EQ(r, c.result);
             EXPECT_EQ(port.readings, c.readings);
         }
+    }
+}
+
+// An AUTO PROGRAM run's port: every connect prepares the image with the
+// serial data placed and the overlap check unless the run's operator said
+// Yes to it, and goes on whatever the preparation gave, so that the steps
+// alone must keep a compare of nothing from passing. Every question is
+// answered Yes.
+class AutoProgramPort final : public steps::ProcedurePort {
+public:
+    void Report(std::string_view text) override { report += text; }
+    void Progress(int32_t) override {}
+    steps::MessageAnswer Message(const char*, const std::string& text,
+                                 steps::MessageStyle) override {
+        boxes.push_back(text);
+        return steps::MessageAnswer::Yes;
+    }
+    StepResult Open() override { return StepResult::Passed; }
+    StepResult Connect() override {
+        PrepareImage(core::kComposeCheckOverlap);
+        return StepResult::Passed;
+    }
+    void Finish(StepResult, steps::FinalAction) override {}
+    int32_t PrepareImage(int32_t options) override {
+        return core::ProgramImagePrepare(1, answers.serialOverCode ? 0 : options);
+    }
+    steps::RunAnswers& Answers() override { return answers; }
+    steps::PendingRetained& Retained() override { return retained; }
+    steps::RunCode AutoProgramCode() override { return steps::RunCode::Loaded; }
+    bool WriteCode() override { return true; }
+    bool FuseBlowWanted(bool) const override { return false; }
+
+    std::string report;
+    std::vector<std::string> boxes;
+    steps::RunAnswers answers;
+    steps::PendingRetained retained;
+};
+
+// The write's Yes to the serial number over the code holds for the rest of
+// the run: the verify after it compares the part, serial number in place,
+// and finds a byte the part does not hold.
+TEST_F(StepsTest, TheWritesYesToTheSerialNumberOverTheCodeHoldsForTheVerify) {
+    const std::vector<uint8_t> number{'S', 'N', '0', '7'};
+    for (const Deliverable& d : kBoth) {
+        for (const bool spoiled : {false, true}) {
+            SCOPED_TRACE(testing::Message() << d.name << (spoiled ? " spoiled" : " as written"));
+            Connect("149");
+            core::Settings.VerifyModeIndex = 1;
+            core::Settings.SerializationEnable = 1;
+            core::Settings.SNStartAddress = 0x2000;
+            core::SerialData.SerialNumberCount = static_cast<int32_t>(number.size());
+            std::copy(number.begin(), number.end(), core::SerialData.SerialNumberBytes);
+            Define(0x2000, Pattern(0x2000, 0x100));
+            AutoProgramPort port;
+            core::ByteAccount account;
+            ASSERT_EQ(steps::WriteStep(port, d.options, account), StepResult::Passed)
+                << port.report;
+            EXPECT_EQ(port.boxes.size(), 1u);
+            ASSERT_EQ(sim::Sim().PeekRange(0x2000, 4), number);
+            if (spoiled) {
+                sim::Sim().Poke(0x2080, static_cast<uint8_t>(Pattern(0x2080, 1)[0] ^ 0xFF));
+            }
+            EXPECT_EQ(steps::VerifyStep(port, d.options, false, account),
+                      spoiled ? StepResult::Failed : StepResult::Passed)
+                << port.report;
+            EXPECT_EQ(port.boxes.size(), 1u) << "asked once in the run";
+        }
+    }
+}
+
+// A preparation that failed leaves nothing prepared: a compare after it
+// has no segment to walk, and while the image holds code that is no pass.
+TEST_F(StepsTest, ACompareOfNothingWhileTheImageHoldsCodeFails) {
+    for (const Deliverable& d : kBoth) {
+        SCOPED_TRACE(d.name);
+        Connect("149");
+        Define(0x2000, Pattern(0x2000, 0x100));
+        Prepare();
+        // The serial number over the code, and no Yes to it.
+        core::Settings.SerializationEnable = 1;
+        core::Settings.SNStartAddress = 0x2000;
+        core::SerialData.SerialNumberCount = 4;
+        ASSERT_EQ(core::ProgramImagePrepare(1, core::kComposeCheckOverlap), 0);
+        RecordingPort port;
+        EXPECT_EQ(steps::VerifySegments(port, d.options, nullptr).result, StepResult::Failed)
+            << port.report;
+        EXPECT_EQ(steps::VerifyChecksum(port, d.options, nullptr), StepResult::Failed)
+            << port.report;
+        EXPECT_EQ(sim::Sim().Log().Count("MSP430_VerifyMem"), 0u);
     }
 }
 
