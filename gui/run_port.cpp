@@ -168,10 +168,7 @@ public:
         Actions.snUsedThisRun = 0;
         RepeatActionSet(1, "AUTO PROGRAM");
     }
-    void AutoProgramEnds() override {
-        Frame.AutoProgramActive = 0;
-        Actions.answers.Reset();
-    }
+    void AutoProgramEnds() override { Frame.AutoProgramActive = 0; }
 
     // --- The code.
     steps::RunCode AutoProgramCode() override { return gui::AutoProgramCode(); }
